@@ -25,9 +25,8 @@ constexpr const char* kNeither = "\n%s is neither an NCS recording nor an ABF fi
 
 // The parts of a warning: what was found, then what the output holds.
 constexpr const char* kHoles =
-    "time-stamp holes: %lld, %s s missing, the largest %s s (the synch array keeps each record's start)";
-constexpr const char* kBackwards =
-    "stamps going backwards: %lld%s (the synch array keeps each record's start as stamped)";
+    "time-stamp holes: %lld, %s s missing, the largest %s s (the synch array keeps each hole)";
+constexpr const char* kBackwards = "stamps going backwards: %lld%s (the records continue in order)";
 constexpr const char* kSteppedBack = ", %s s back in all";
 constexpr const char* kShortRecords =
     "records with fewer than %d valid samples: %lld (their invalid samples are copied as data)";
@@ -292,7 +291,7 @@ bool nevinfo(const std::string& path, bool json)
 // the first record on; none when a read fails.
 std::optional<NcsTiming> scantiming(std::FILE* f, std::int32_t recordSize, long long records, float frequency)
 {
-    NcsTiming t(1e6 / frequency, ncssamples(recordSize));
+    NcsTiming t(ncssamples(recordSize), frequency);
     const long long perChunk = std::max(1LL, scanBytes / recordSize);
     std::vector<unsigned char> chunk(static_cast<std::size_t>(perChunk * recordSize));
     if (!seekfile(f, ncsHeaderSize))
@@ -355,14 +354,14 @@ bool ncsinfo(const std::string& path, std::FILE* f, std::string_view text, long 
             o.number("duration_s", duration);
             o.integer("first_timestamp_us", *timing->first);
             o.integer("last_timestamp_us", *timing->last);
-            const NcsTiming::Jumps j = timing->jumps();
-            o.integer("discontinuities", timing->discontinuities);
-            o.number("largest_discontinuity_us", timing->largest);
-            o.integer("holes", j.holes);
-            o.number("missing_us", j.missing);
-            o.number("largest_hole_us", j.largestHole);
+            // Each hole is a break of the synch array; nothing else is.
+            o.integer("discontinuities", timing->holes);
+            o.number("largest_discontinuity_us", timing->largestHole);
+            o.integer("holes", timing->holes);
+            o.number("missing_us", timing->missing);
+            o.number("largest_hole_us", timing->largestHole);
             o.integer("backwards", timing->backwards);
-            o.number("stepped_back_us", j.back);
+            o.number("stepped_back_us", timing->back);
             o.integer("short_records", timing->shortRecords);
         }
         std::printf("%s", o.done().c_str());
@@ -392,16 +391,15 @@ bool ncsinfo(const std::string& path, std::FILE* f, std::string_view text, long 
     std::printf("  Time stamps        %lld ... %lld us (%s s from first to last record)\n",
                 static_cast<long long>(*t.first), static_cast<long long>(*t.last),
                 real((*t.last - *t.first) / 1e6).c_str());
-    const NcsTiming::Jumps j = t.jumps();
-    std::printf("  Discontinuities    %lld", t.discontinuities);
-    if (t.discontinuities)
-        std::printf(" (largest %s s)", real(t.largest / 1e6).c_str());
-    std::printf("\n  Holes              %lld", j.holes);
-    if (j.holes)
-        std::printf(" (%s s missing, the largest %s s)", real(j.missing / 1e6).c_str(), real(j.largestHole / 1e6).c_str());
+    std::printf("  Discontinuities    %lld", t.holes);
+    if (t.holes)
+        std::printf(" (largest %s s)", real(t.largestHole / 1e6).c_str());
+    std::printf("\n  Holes              %lld", t.holes);
+    if (t.holes)
+        std::printf(" (%s s missing, the largest %s s)", real(t.missing / 1e6).c_str(), real(t.largestHole / 1e6).c_str());
     std::printf("\n  Backwards          %lld", t.backwards);
-    if (j.back > 0)
-        std::printf(" (%s s back in all)", real(j.back / 1e6).c_str());
+    if (t.back > 0)
+        std::printf(" (%s s back in all)", real(t.back / 1e6).c_str());
     std::printf("\n");
     std::printf("  Short records      %lld (fewer than %d valid samples)\n", t.shortRecords, t.samples);
     return true;
@@ -411,13 +409,11 @@ bool ncsinfo(const std::string& path, std::FILE* f, std::string_view text, long 
 
 std::string timingsummary(const NcsTiming& t)
 {
-    const NcsTiming::Jumps j = t.jumps();
     std::vector<std::string> parts;
-    if (j.holes)
-        parts.push_back(textf(kHoles, j.holes, real(j.missing / 1e6).c_str(), real(j.largestHole / 1e6).c_str()));
+    if (t.holes)
+        parts.push_back(textf(kHoles, t.holes, real(t.missing / 1e6).c_str(), real(t.largestHole / 1e6).c_str()));
     if (t.backwards)
-        parts.push_back(textf(kBackwards, t.backwards,
-                              j.back > 0 ? textf(kSteppedBack, real(j.back / 1e6).c_str()).c_str() : ""));
+        parts.push_back(textf(kBackwards, t.backwards, textf(kSteppedBack, real(t.back / 1e6).c_str()).c_str()));
     if (t.shortRecords)
         parts.push_back(textf(kShortRecords, t.samples, t.shortRecords));
     std::string line;

@@ -37,9 +37,9 @@ namespace {
 constexpr int exitOk = 0, exitFailed = 1, exitUsage = 2;
 
 constexpr const char* kUsage =
-    "Usage: tessel convert [--combine] [--volts] [--start-time] [--split] [--names]\n"
-    "                      [--from T] [--to T] [--events [FILE.nev]] [--quiet]\n"
-    "                      [--output-dir DIR] FILE.ncs|FOLDER...\n"
+    "Usage: tessel convert [--combine] [--plain] [--volts] [--start-time] [--names]\n"
+    "                      [--split] [--from T] [--to T] [--events [FILE.nev]]\n"
+    "                      [--quiet] [--output-dir DIR] FILE.ncs|FOLDER...\n"
     "       tessel info [--json] FILE|FOLDER...\n"
     "       tessel --help | --version\n";
 
@@ -51,24 +51,34 @@ constexpr const char* kHelp =
     "continue a channel after the acquisition restarted (CSC1_0001.ncs,\n"
     "CSC1_0002.ncs, ... beside CSC1.ncs) are appended to it, in that order.\n"
     "\n"
-    "convert   Each FILE.ncs becomes FILE.abf beside it.\n"
+    "convert   Each FILE.ncs becomes FILE.abf beside it. Its header tells readers\n"
+    "          what the recording is: each channel in microvolts (from ADBitVolts,\n"
+    "          InputInverted honoured), named after its AcqEntName, and the\n"
+    "          start date and time from the opening time, where the NCS\n"
+    "          header gives them.\n"
     "  --combine         all inputs (at most 16) become the channels of one ABF\n"
     "                    file named after the first; several folders make one\n"
     "                    file each\n"
     "                      tessel convert --combine session/\n"
     "                      tessel convert --combine day1/ day2/ day3/\n"
-    "  --volts           set the scale and units so that ABF readers show\n"
-    "                    microvolts (from ADBitVolts, InputInverted honoured)\n"
+    "  --plain           write the header the desktop program writes: A/D\n"
+    "                    steps as mV, channels \"EEG Ch\" and their number, no\n"
+    "                    start time; --volts, --names or --start-time with it\n"
+    "                    adds that one back\n"
+    "                      tessel convert --plain --start-time CSC1.ncs\n"
+    "  --volts           refuse an input without a usable ADBitVolts (by\n"
+    "                    default it is written unscaled, with a warning)\n"
     "                      tessel convert --volts CSC1.ncs\n"
-    "  --start-time      take the ABF start date and time from the header's\n"
-    "                    opening time\n"
+    "  --start-time      warn of an input without an opening time (by default\n"
+    "                    its start is left 0 without a word)\n"
     "                      tessel convert --start-time CSC1.ncs\n"
     "  --split           write a recording too long for one ABF file as\n"
     "                    NAME_part1.abf, NAME_part2.abf, ...\n"
     "                      tessel convert --split --combine night/\n"
-    "  --names           name each channel after its input's AcqEntName, cut to\n"
-    "                    the ABF's 10 characters, in ASCII ('_' for others)\n"
-    "                      tessel convert --names --combine session/\n"
+    "  --names           name each channel after its input's AcqEntName (the\n"
+    "                    default), cut to the ABF's 10 characters, in ASCII\n"
+    "                    ('_' for others)\n"
+    "                      tessel convert --plain --names --combine session/\n"
     "  --from T          convert only the records that overlap the range from T\n"
     "  --to T            to T, each record whole; T is seconds from the first\n"
     "                    record or a clock time HH:MM:SS[.mmm] of the opening\n"
@@ -173,6 +183,7 @@ struct Run {
 int convert(int argc, char** argv)
 {
     bool combine = false, quiet = false, events = false;
+    bool plain = false, volts = false, startTime = false, names = false;
     ConvertOptions options;
     std::string outputdir, problem;
     std::vector<std::string> args;
@@ -185,14 +196,16 @@ int convert(int argc, char** argv)
             combine = true;
         } else if (flags && arg == "--quiet") {
             quiet = true;
+        } else if (flags && arg == "--plain") {
+            plain = true;
         } else if (flags && arg == "--volts") {
-            options.volts = true;
+            volts = true;
         } else if (flags && arg == "--start-time") {
-            options.startTime = true;
+            startTime = true;
+        } else if (flags && arg == "--names") {
+            names = true;
         } else if (flags && arg == "--split") {
             options.split = true;
-        } else if (flags && arg == "--names") {
-            options.names = true;
         } else if (flags && (arg == "--from" || arg == "--to")) {
             if (++i == argc)
                 return usage(textf("%s needs a time", arg.c_str()).c_str());
@@ -219,6 +232,12 @@ int convert(int argc, char** argv)
     }
     if (args.empty())
         return usage("no input files");
+    // What readers should show by default; asked for by name, a value the
+    // header lacks is refused (units) or told (start time).
+    const Use given = plain ? Use::no : Use::ifpresent;
+    options.volts = volts ? Use::required : given;
+    options.startTime = startTime ? Use::required : given;
+    options.names = names ? Use::ifpresent : given;
     if (options.from && options.to && options.from->clock == options.to->clock &&
         options.from->micros >= options.to->micros)
         return usage("--from must come before --to");

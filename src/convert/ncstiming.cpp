@@ -2,20 +2,15 @@
 
 #include <cmath>
 
-namespace {
-
-void settle(NcsTiming::Jumps& j, double jump, double tolerance)
+double synchafter(const NcsLine& line, double start, double length, double off, double interval)
 {
-    if (jump > tolerance) {
-        ++j.holes;
-        j.missing += jump;
-        j.largestHole = std::fmax(j.largestHole, jump);
-    } else if (jump < -tolerance) {
-        j.back -= jump;
-    }
+    return start + length + (line.hole(off) ? std::round(off / interval) : 0.0);
 }
 
-}  // namespace
+double synchfirst(double elapsed, double interval)
+{
+    return std::fmax(0.0, std::round(elapsed / interval));
+}
 
 void NcsTiming::add(std::int64_t stamp, std::uint32_t valid)
 {
@@ -28,45 +23,17 @@ void NcsTiming::add(std::int64_t stamp, std::uint32_t valid)
         first = last = stamp;
         return;
     }
-    // In floating point: corrupt stamps may lie anywhere in 64 bits.
-    const double off = static_cast<double>(stamp) - static_cast<double>(*last) - samples * interval;
+    const double off = line.off(*last, stamp);
+    last = stamp;
     if (restarted) {
         ++restarts;
         paused += off;
-        last = stamp;
-        if (pending_)
-            settle(settled_, *pending_, interval / 2);
-        pending_.reset();
-        return;
-    }
-    const double tolerance = interval / 2;
-    const bool jump = std::fabs(off) > tolerance;
-    if (jump) {
-        ++discontinuities;
-        largest = std::fmax(largest, std::fabs(off));
-    }
-    if (stamp < *last)
+    } else if (line.hole(off)) {
+        ++holes;
+        missing += off;
+        largestHole = std::fmax(largestHole, off);
+    } else if (line.back(off)) {
         ++backwards;
-    last = stamp;
-
-    if (pending_) {
-        const double before = *pending_;
-        pending_.reset();
-        // Away and straight back: one record out of order.
-        if (jump && (off > 0) != (before > 0)) {
-            settle(settled_, before + off, tolerance);
-            return;
-        }
-        settle(settled_, before, tolerance);
+        back -= off;
     }
-    if (jump)
-        pending_ = off;
-}
-
-NcsTiming::Jumps NcsTiming::jumps() const
-{
-    Jumps j = settled_;
-    if (pending_)
-        settle(j, *pending_, interval / 2);
-    return j;
 }

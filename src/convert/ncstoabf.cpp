@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "convert/abfheader.h"
 #include "convert/abftag.h"
@@ -38,6 +39,7 @@ constexpr const char* kOutside =
 constexpr const char* kTooLong = "\n%s: too many samples for one ABF file";
 constexpr const char* kTimeRange = "\n%s: time stamps out of the range of an ABF file";
 constexpr const char* kNoOpening = "\n%s gives no opening time: the start date and time are left 0";
+constexpr const char* kUnscaled = "\n%s gives no usable ADBitVolts: its channel is written unscaled, as --plain writes it";
 constexpr const char* kUnequal =
     "\nThe inputs differ in length: only the %d records that all of them hold are converted";
 constexpr const char* kGrew =
@@ -48,7 +50,7 @@ constexpr const char* kStampsDisagree =
 constexpr const char* kStampsBy = "%s by up to %s s";
 constexpr const char* kResolutions =
     "\nThe combined inputs differ in ADMaxValue: %s; the header holds one resolution, %d, which readers apply to "
-    "every channel; --volts gives each channel its own exact scale";
+    "every channel without its own scale from ADBitVolts";
 constexpr const char* kResolutionOf = "%s %d";
 constexpr const char* kChannel = "channel %d (%s)";
 constexpr const char* kEventsLeftOut =
@@ -135,18 +137,126 @@ private:
     bool committed_ = false;
 };
 
+void putle(unsigned char* p, std::uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+bool writeall(std::FILE* f, const void* data, std::size_t n)
+{
+    return std::fwrite(data, 1, n, f) == n;
+}
+
+bool writezeros(std::FILE* f, std::size_t n)
+{
+    static const unsigned char zeros[abfBlockSize] = {};
+    for (; n > 0; n -= std::min(n, sizeof zeros))
+        if (!writeall(f, zeros, std::min(n, sizeof zeros)))
+            return false;
+    return true;
+}
+
+std::size_t blockpad(long long bytes)
+{
+    return static_cast<std::size_t>((abfBlockSize - bytes % abfBlockSize) % abfBlockSize);
+}
+
+// A record of the part being written as the synch array and the tags see
+// it: the stamp of the last input, whose stamps make the synch array, the
+// latest stamp up to it, and its synch start.
+struct LoggedRecord {
+    std::int64_t stamp = 0;
+    std::int64_t reach = 0;
+    std::int32_t start = 0;
+};
+
+// The records of the part being written, a batch in memory and the rest in
+// a scratch file beside the output until the part is complete; read back
+// in order for the synch array and at random for the tags.
+class RecordLog {
+public:
+    // output: the name of the file the records are for, once it is known.
+    explicit RecordLog(const std::string& output) : output_(output) {}
+
+    bool add(const LoggedRecord& r)
+    {
+        last_ = r;
+        tail_.push_back(r);
+        return tail_.size() < synchBatch || spill();
+    }
+    std::int64_t size() const { return spilled_ + static_cast<std::int64_t>(tail_.size()); }
+    // The record added last; there must be one.
+    const LoggedRecord& back() const { return last_; }
+    // Batch b of the records: the spilled ones are read back from the
+    // scratch file, one batch held at a time. Empty on a read failure.
+    std::span<const LoggedRecord> batch(std::int64_t b)
+    {
+        if (b * static_cast<std::int64_t>(synchBatch) == spilled_)
+            return tail_;
+        if (b != readBatch_) {
+            readBatch_ = -1;
+            read_.resize(synchBatch);
+            const long long at = b * static_cast<long long>(synchBatch * sizeof(LoggedRecord));
+            if (std::fflush(scratch_->file.get()) != 0 || !seekfile(scratch_->file.get(), at) ||
+                std::fread(read_.data(), sizeof(LoggedRecord), synchBatch, scratch_->file.get()) != synchBatch)
+                return {};
+            readBatch_ = b;
+        }
+        return read_;
+    }
+    // Record i, which must exist; nullptr on a read failure.
+    const LoggedRecord* at(std::int64_t i)
+    {
+        const auto b = batch(i / static_cast<std::int64_t>(synchBatch));
+        const auto k = static_cast<std::size_t>(i % static_cast<std::int64_t>(synchBatch));
+        return k < b.size() ? &b[k] : nullptr;
+    }
+    // Forgets every record, for the next part.
+    void clear()
+    {
+        tail_.clear();
+        scratch_.reset();
+        spilled_ = 0;
+        readBatch_ = -1;
+    }
+
+private:
+    bool spill()
+    {
+        if (!scratch_) {
+            scratch_ = std::make_unique<PendingOutput>();
+            if (!scratch_->open(output_ + ".synch"))
+                return false;
+        }
+        // Read back only by this run: the records' own layout will do.
+        const bool ok = seekfile(scratch_->file.get(), spilled_ * static_cast<long long>(sizeof(LoggedRecord))) &&
+                        writeall(scratch_->file.get(), tail_.data(), tail_.size() * sizeof(LoggedRecord));
+        spilled_ += static_cast<std::int64_t>(tail_.size());
+        tail_.clear();
+        readBatch_ = -1;
+        return ok;
+    }
+
+    const std::string& output_;
+    LoggedRecord last_;
+    std::vector<LoggedRecord> tail_;
+    std::unique_ptr<PendingOutput> scratch_;
+    std::int64_t spilled_ = 0;
+    std::vector<LoggedRecord> read_;
+    std::int64_t readBatch_ = -1;
+};
+
 // The output file being written: the whole recording, or one part of it.
 struct AbfPart {
     std::unique_ptr<PendingOutput> output;
-    std::unique_ptr<PendingOutput> synchFile;  // made only when the entries outgrow memory
     std::int32_t records = 0;
     std::int32_t capacity = 0;  // records it may take
-    std::int64_t base = 0;      // elapsed time of its first record
-    std::int64_t last = 0;      // and of its last
+    std::int64_t base = 0;      // elapsed time of its first record, for its start time
 };
 
-// Where a file's tags lie, in microseconds from the first record: from its
-// first record to the end of its last, or on to the next part's first.
+// Where a file's tags lie, as stamps: from its first record to the end of
+// its last, or on to the next part's first.
 struct TagSpan {
     double from, to;
 };
@@ -188,9 +298,9 @@ struct ConversionJob {
     // Per input, the largest distance of its stamps from the last input's,
     // in microseconds: the synch array holds only the last input's.
     std::vector<double> skew;
-    std::vector<unsigned char> synch;
     std::vector<unsigned char> interleaved;
     AbfPart part;
+    RecordLog log{outputName};
     std::vector<std::unique_ptr<PendingOutput>> done;  // finished parts, named at the end
     std::vector<std::int32_t> doneRecords;
     bool tooLong = false;
@@ -207,35 +317,6 @@ struct ConversionJob {
         return done.size() == 1 ? outputName : partname(outputName, static_cast<int>(k));
     }
 };
-
-void putsynch(std::vector<unsigned char>& out, std::int32_t start, std::uint32_t length)
-{
-    unsigned char entry[8];
-    for (int i = 0; i < 4; ++i) {
-        entry[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(start) >> (8 * i));
-        entry[4 + i] = static_cast<unsigned char>(length >> (8 * i));
-    }
-    out.insert(out.end(), entry, entry + 8);
-}
-
-bool writeall(std::FILE* f, const void* data, std::size_t n)
-{
-    return std::fwrite(data, 1, n, f) == n;
-}
-
-bool writezeros(std::FILE* f, std::size_t n)
-{
-    static const unsigned char zeros[abfBlockSize] = {};
-    for (; n > 0; n -= std::min(n, sizeof zeros))
-        if (!writeall(f, zeros, std::min(n, sizeof zeros)))
-            return false;
-    return true;
-}
-
-std::size_t blockpad(long long bytes)
-{
-    return static_cast<std::size_t>((abfBlockSize - bytes % abfBlockSize) % abfBlockSize);
-}
 
 // Reads every file's header into the job; false once a failure is shown.
 bool readheaders(ConversionJob& job)
@@ -262,13 +343,16 @@ bool readheaders(ConversionJob& job)
             std::string_view text = ncstext(block.data(), got);
             p.own.ADChannel = static_cast<std::int32_t>(c);  // a channel without a number is named by position
             p.found = readncsheader(text, p.own);
-            if (o.volts && !(p.microvolts = ncsmicrovolts(text)))
+            if (o.volts != Use::no && !(p.microvolts = ncsmicrovolts(text)) && o.volts == Use::required)
                 return job.fail(textf(kNoValue, p.name.c_str(), "ADBitVolts"));
             const NcsPiece& head = in.head();
             if (&p == &head) {
-                if (c == 0 && (o.startTime || clock) && !(job.opened = ncsopened(text)) && o.startTime)
+                if (o.volts == Use::ifpresent && !p.microvolts)
+                    messagebox(job.progress.window, textf(kUnscaled, p.name.c_str()).c_str(), kWarningCaption);
+                if (c == 0 && (o.startTime != Use::no || clock) && !(job.opened = ncsopened(text)) &&
+                    o.startTime == Use::required)
                     messagebox(job.progress.window, textf(kNoOpening, p.name.c_str()).c_str(), kWarningCaption);
-                if (o.names)
+                if (o.names != Use::no)
                     in.entname = ncsentname(text);
             } else {
                 // A file that continues a channel must be that channel, at its scale.
@@ -366,7 +450,7 @@ bool sizes(ConversionJob& job)
     job.records = static_cast<std::int32_t>(total);
     job.perPart = static_cast<std::int32_t>(job.options.limit / perRecord);
     for (std::size_t c = 0; c < job.inputs.size(); ++c)
-        job.timing.emplace_back(1000000.0 / job.header.SamplingFrequency, job.h);
+        job.timing.emplace_back(job.h, job.header.SamplingFrequency);
     job.skew.assign(job.inputs.size(), 0.0);
     return true;
 }
@@ -500,14 +584,14 @@ void fillheader(ConversionJob& job, std::int32_t records)
             a.setreal(fInstrumentScaleFactor, static_cast<float>(a.getreal(fADCRange) / resolution / *head.microvolts), c);
             a.settext(sADCUnits, "uV", c);
         }
-        if (job.options.names && in.entname)
+        if (in.entname)
             a.settext(sADCChannelName, abfascii(*in.entname) + std::string(sADCChannelName.width, ' '), c);
         else
             a.settext(sADCChannelName, textf("EEG Ch %d     ", head.own.ADChannel), c);
         a.setint(nADCSamplingSeq, c, c);
         a.setint(nADCPtoLChannelMap, c, c);
     }
-    if (job.options.startTime && job.opened)
+    if (job.options.startTime != Use::no && job.opened)
         setstart(a, *job.opened, job.part.base);
     // The data section is padded to whole blocks, so this names the block
     // where the synch array starts whatever the record size.
@@ -538,102 +622,122 @@ bool beginpart(ConversionJob& job, std::int32_t first, std::int64_t base)
     return true;
 }
 
-// Moves the gathered synch entries to the side file.
-bool flushsynch(ConversionJob& job)
+// Writes the part's synch array: each record's start and length.
+bool writesynch(ConversionJob& job, std::uint32_t length)
 {
-    AbfPart& p = job.part;
-    if (!p.synchFile) {
-        p.synchFile = std::make_unique<PendingOutput>();
-        if (!p.synchFile->open(job.outputName + ".synch"))
+    std::vector<unsigned char> bytes;
+    for (std::int64_t b = 0; b * static_cast<std::int64_t>(synchBatch) < job.log.size(); ++b) {
+        const std::span<const LoggedRecord> batch = job.log.batch(b);
+        if (batch.empty())
+            return false;
+        bytes.resize(batch.size() * 8);
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            putle(&bytes[8 * k], static_cast<std::uint32_t>(batch[k].start), 4);
+            putle(&bytes[8 * k + 4], length, 4);
+        }
+        if (!writeall(job.part.output->file.get(), bytes.data(), bytes.size()))
             return false;
     }
-    bool ok = writeall(p.synchFile->file.get(), job.synch.data(), job.synch.size());
-    job.synch.clear();
-    return ok;
+    return true;
 }
 
-bool copyfile(std::FILE* from, std::FILE* to)
+// The last record of the log whose reach is at or before stamp, searched
+// from record k outwards: events come in time order, as a rule, so the
+// search is short. The first record's reach is at or before stamp.
+std::int64_t recordat(RecordLog& log, std::int64_t k, double stamp)
 {
-    std::vector<unsigned char> buffer(64 * 1024);
-    if (std::fflush(from) != 0 || !seekfile(from, 0))
-        return false;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), from)) > 0)
-        if (!writeall(to, buffer.data(), got))
-            return false;
-    return !std::ferror(from);
+    const auto within = [&](std::int64_t i) {
+        const LoggedRecord* r = log.at(i);
+        return r && static_cast<double>(r->reach) <= stamp;
+    };
+    // Widen the bracket [lo, hi) in steps that double, then halve it.
+    std::int64_t lo = k, hi = k + 1, step = 1;
+    if (within(k)) {
+        for (; hi < log.size() && within(hi); step *= 2)
+            lo = hi, hi = std::min(log.size(), hi + step);
+    } else {
+        for (hi = k, lo = k - 1; !within(lo); step *= 2)
+            hi = lo, lo = std::max<std::int64_t>(0, lo - step);
+    }
+    while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (within(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 // The tags of the events in the open part's span, written at the end of
-// its file, each at its time in the synch array's unit and origin; counts
-// those too far for a tag time and, with last, those that no file's span
-// holds. The events are streamed, never held. Returns the count written, -1
-// on a failure.
+// its file. An event is tagged on the record it happened during, the last
+// one that started at or before it (so an event in a hole lies in the hole,
+// after the record before it), at that record's synch start and the
+// intervals into it. Counts the events too far for a tag time and, with
+// last, those that no file's span holds. The events are streamed, never
+// held. Returns the count written, -1 on a failure.
 long long writetags(ConversionJob& job, std::optional<std::int64_t> next, bool last)
 {
-    AbfPart& p = job.part;
-    const double duration = job.h * 1e6 / job.header.SamplingFrequency;
-    const double first = static_cast<double>(*job.firstTimestamp);
+    RecordLog& log = job.log;
+    const NcsLine line(job.h, job.header.SamplingFrequency);
+    const LoggedRecord* first = log.at(0);
+    if (!first)
+        return -1;
     // A hole where a part ends belongs to it: its events keep their true times.
-    const double end = static_cast<double>(p.last) + duration;
-    job.spans.push_back({static_cast<double>(p.base), next ? std::fmax(end, static_cast<double>(*next)) : end});
+    const double end = static_cast<double>(log.back().reach) + line.duration;
+    job.spans.push_back({static_cast<double>(first->stamp), next ? std::fmax(end, static_cast<double>(*next)) : end});
     const TagSpan span = job.spans.back();
     const double interval = job.abf.getreal(abf::fADCSampleInterval);
-    const std::uint64_t origin = static_cast<std::uint64_t>(*job.firstTimestamp) + static_cast<std::uint64_t>(p.base);
     std::vector<unsigned char> tags;
     tags.reserve(tagBatch * abfTagSize);
     long long written = 0;
+    std::int64_t k = 0;
     if (!job.events.rewind())
         return -1;
     // Straight from each record's bytes into its tag: no event is decoded whole.
     while (const unsigned char* record = job.events.nextrecord()) {
-        const std::uint64_t stamp = nevstamp(record);
-        const double at = static_cast<double>(stamp) - first;
-        if (at >= span.from && at < span.to) {
-            // Exact in 64 bits within the span; divided as the synch starts are.
-            const double time = std::trunc(static_cast<double>(static_cast<std::int64_t>(stamp - origin)) / interval);
-            if (time >= 0 && time <= job.options.limit) {
+        const double stamp = static_cast<double>(nevstamp(record));
+        if (stamp >= span.from && stamp < span.to) {
+            k = recordat(log, k, stamp);
+            const LoggedRecord* r = log.at(k);
+            if (!r)
+                return -1;
+            const double time = r->start + std::trunc((stamp - static_cast<double>(r->stamp)) / interval);
+            if (time <= job.options.limit) {
                 puttag(tags, static_cast<std::int32_t>(time), nevtext(record));
                 ++written;
             } else {
                 ++job.eventsTooFar;
             }
         } else if (last && std::none_of(job.spans.begin(), job.spans.end(), [&](const TagSpan& s) {
-                       return at >= s.from && at < s.to;
+                       return stamp >= s.from && stamp < s.to;
                    })) {
             ++job.eventsLeftOut;
         }
         if (tags.size() == tagBatch * abfTagSize) {
-            if (!writeall(p.output->file.get(), tags.data(), tags.size()))
+            if (!writeall(job.part.output->file.get(), tags.data(), tags.size()))
                 return -1;
             tags.clear();
         }
     }
-    if (job.events.failed() || !writeall(p.output->file.get(), tags.data(), tags.size()) ||
-        !writezeros(p.output->file.get(), blockpad(written * static_cast<long long>(abfTagSize))))
+    if (job.events.failed() || !writeall(job.part.output->file.get(), tags.data(), tags.size()) ||
+        !writezeros(job.part.output->file.get(), blockpad(written * static_cast<long long>(abfTagSize))))
         return -1;
     return written;
 }
 
 // Completes the open part: padding, synch array, tags and final header; it
-// is named when the run knows how many parts there are. next: the elapsed
-// time of the next part's first record; none for the last part.
+// is named when the run knows how many parts there are. next: the stamp of
+// the next part's first record; none for the last part.
 bool endpart(ConversionJob& job, std::optional<std::int64_t> next = std::nullopt)
 {
     AbfPart& p = job.part;
     std::FILE* out = p.output->file.get();
     const long long dataBytes = 2LL * p.records * job.h * static_cast<long long>(job.inputs.size());
     const long long synchBytes = (static_cast<long long>(p.records) + 63) / 64 * abfBlockSize;
-    bool ok = writezeros(out, blockpad(dataBytes));
-    if (p.synchFile)
-        ok = ok && flushsynch(job) && copyfile(p.synchFile->file.get(), out);
-    else
-        ok = ok && writeall(out, job.synch.data(), job.synch.size());
-    job.synch.clear();
-    p.synchFile.reset();
-    ok = ok && writezeros(out, static_cast<std::size_t>(synchBytes - 8LL * p.records));
-    const long long tags = ok && job.events.count() > 0 ? writetags(job, next, !next) : 0;
+    const auto length = static_cast<std::uint32_t>(job.h * static_cast<std::int64_t>(job.inputs.size()));
+    bool ok = writezeros(out, blockpad(dataBytes)) && writesynch(job, length) &&
+              writezeros(out, static_cast<std::size_t>(synchBytes - 8LL * p.records));
+    const long long tags = ok && job.events.count() > 0 && p.records > 0 ? writetags(job, next, !next) : 0;
     ok = ok && tags >= 0;
+    job.log.clear();
 
     using namespace abf;
     fillheader(job, p.records);
@@ -723,18 +827,27 @@ bool copyrecords(ConversionJob& job)
     const std::uint32_t length = static_cast<std::uint32_t>(h * n);
     const std::size_t recordBytes = static_cast<std::size_t>(h) * n * 2;
     const double limit = job.options.limit;
-    const double duration = h * 1e6 / job.header.SamplingFrequency;
+    const NcsLine line(h, job.header.SamplingFrequency);
 
     for (NcsInput& in : job.inputs)
         in.chunk.resize(static_cast<std::size_t>(perChunk) * recordSize);
     job.interleaved.resize(perChunk * recordBytes);
-    job.synch.reserve(synchBatch * 8);
     std::vector<char> keep(perChunk, 1);
     // Modular, so that corrupt time stamps cannot overflow; the range checks reject them.
     const auto since = [](std::int64_t stamp, std::int64_t origin) {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(stamp) - static_cast<std::uint64_t>(origin));
     };
     NcsInput& last = job.inputs.back();
+    // The synch start of the open part's next record, stamped stamp: the
+    // first file's first record counts from the run's first stamp, a part's
+    // or a range's first from itself.
+    const auto startof = [&](std::int64_t stamp) {
+        if (job.part.records > 0) {
+            const LoggedRecord& previous = job.log.back();
+            return synchafter(line, previous.start, length, line.off(previous.stamp, stamp), interval);
+        }
+        return job.done.empty() && !job.ranged ? synchfirst(static_cast<double>(job.elapsed), interval) : 0.0;
+    };
 
     int r = 0;  // records gone through, over all files
     for (std::size_t piece = 0; piece < job.pieceRecords.size(); ++piece) {
@@ -755,7 +868,7 @@ bool copyrecords(ConversionJob& job)
                 for (int k = 0; k < count; ++k) {
                     const double at = static_cast<double>(
                         since(ncstimestamp(last.chunk.data() + static_cast<std::size_t>(k) * recordSize), *job.firstTimestamp));
-                    keep[k] = at < job.to && at + duration > job.from;
+                    keep[k] = at < job.to && at + line.duration > job.from;
                     any = any || keep[k];
                 }
             }
@@ -791,27 +904,27 @@ bool copyrecords(ConversionJob& job)
                 // A range's file starts with its first record, as a part does.
                 if (job.ranged && job.selected == 0)
                     job.part.base = job.elapsed;
-                // Start of the record in sample intervals since its part's first
-                // record, from the last input's time stamp.
-                const auto startof = [&] { return std::trunc(static_cast<double>(since(job.elapsed, job.part.base)) / interval); };
-                double start = startof();
-                const bool outside = !(start >= -limit - 1 && start <= limit);
+                const std::int64_t stamp = stamps[n - 1];
+                double start = startof(stamp);
+                const bool outside = start > limit;
                 if (outside || job.part.records == job.part.capacity) {
                     if (!job.options.split) {
                         job.tooLong = true;
                         return job.fail(textf(outside ? kTimeRange : kTooLong, job.path.c_str()));
                     }
-                    if (!writeall(job.part.output->file.get(), job.interleaved.data() + written * recordBytes,
-                                  (held - written) * recordBytes))
-                        return job.fail(textf(kCouldntWrite, job.partfile(job.done.size() + 1).c_str()));
-                    written = held;
-                    if (!endpart(job, job.elapsed) || !openpart(job, job.done.size() + 1) ||
-                        !beginpart(job, r, job.elapsed))
-                        return false;
-                    start = startof();
+                    if (job.part.records > 0) {
+                        if (!writeall(job.part.output->file.get(), job.interleaved.data() + written * recordBytes,
+                                      (held - written) * recordBytes))
+                            return job.fail(textf(kCouldntWrite, job.partfile(job.done.size() + 1).c_str()));
+                        written = held;
+                        if (!endpart(job, stamp) || !openpart(job, job.done.size() + 1) || !beginpart(job, r, job.elapsed))
+                            return false;
+                    }
+                    start = 0;  // a part counts from its own first record
                 }
-                putsynch(job.synch, static_cast<std::int32_t>(start), length);
-                job.part.last = job.elapsed;
+                const std::int64_t reach = job.part.records ? std::max(job.log.back().reach, stamp) : stamp;
+                if (!job.log.add({stamp, reach, static_cast<std::int32_t>(start)}))
+                    return job.fail(textf(kCouldntWrite, job.partfile(job.done.size() + 1).c_str()));
                 ++job.part.records;
                 ++job.selected;
                 ++held;
@@ -819,8 +932,6 @@ bool copyrecords(ConversionJob& job)
             }
             if (!writeall(job.part.output->file.get(), job.interleaved.data() + written * recordBytes,
                           (held - written) * recordBytes))
-                return job.fail(textf(kCouldntWrite, job.partfile(job.done.size() + 1).c_str()));
-            if (job.synch.size() >= synchBatch * 8 && !flushsynch(job))
                 return job.fail(textf(kCouldntWrite, job.partfile(job.done.size() + 1).c_str()));
         }
         closepieces(job, piece);
@@ -877,13 +988,16 @@ void warncombined(const ConversionJob& job)
                    kWarningCaption);
 
     std::vector<std::string> maxima;
-    bool differ = false;
-    for (int c = 0; c < n; ++c)
-        if (job.inputs[c].head().found.ADMaxValue) {
-            maxima.push_back(textf(kResolutionOf, channel(c).c_str(), job.inputs[c].head().own.ADMaxValue));
-            differ = differ || job.inputs[c].head().own.ADMaxValue != job.header.ADMaxValue;
+    bool differ = false, unscaled = false;
+    for (int c = 0; c < n; ++c) {
+        const NcsPiece& head = job.inputs[c].head();
+        unscaled = unscaled || !head.microvolts;
+        if (head.found.ADMaxValue) {
+            maxima.push_back(textf(kResolutionOf, channel(c).c_str(), head.own.ADMaxValue));
+            differ = differ || head.own.ADMaxValue != job.header.ADMaxValue;
         }
-    if (differ && !job.options.volts)
+    }
+    if (differ && unscaled)
         messagebox(job.progress.window, textf(kResolutions, listed(maxima).c_str(), job.header.ADMaxValue + 1).c_str(),
                    kWarningCaption);
 }

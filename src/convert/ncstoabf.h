@@ -32,12 +32,19 @@ inline constexpr int maxInputs = abfMaxChannels;
 // ABF file: both are 32-bit fields.
 inline constexpr std::int32_t abfMaxCount = 2147483647;
 
+// How the header values that tell readers what a recording is are used.
+enum class Use : std::uint8_t {
+    no,         // not at all: the described header
+    ifpresent,  // from each input whose header gives them
+    required,   // from every input: one without is refused (units) or told (start time)
+};
+
 // Choices beyond the described conversion; the defaults give it exactly.
 struct ConvertOptions {
-    bool volts = false;      // scale and units so that readers show microvolts
-    bool startTime = false;  // start date and time from the header's opening time
-    bool split = false;      // a recording too long for one file goes into parts
-    bool names = false;      // channels named after their inputs' AcqEntName
+    Use volts = Use::no;      // scale and units so that readers show microvolts
+    Use startTime = Use::no;  // start date and time from the header's opening time
+    Use names = Use::no;      // channels named after their inputs' AcqEntName
+    bool split = false;       // a recording too long for one file goes into parts
     // Only the records that overlap [from, to) are converted, each whole.
     std::optional<TimeBound> from = {}, to = {};
     // An event file whose events become the file's tags, each in the span

@@ -38,8 +38,17 @@ rm -f rec/*.abf
 run convert --combine rec/CSC1.ncs rec/CSC2.ncs rec/CSC3.ncs
 check "combined: status, one output, message" $'0|rec/CSC1.abf|Output file is rec/CSC1.abf.\n 40 records selected.' "$rc|$(echo rec/*.abf)|$out"
 run info rec/CSC1.abf
-check "info abf: channels, episodes, names" "  Channels          3|  Episodes          40|0 EEG Ch 0 mV|1 EEG Ch 1 mV|2 EEG Ch 2 mV" \
-    "$(lines 'Channels|Episodes')|$(grep 'EEG Ch' <<<"$out" | tr -s ' ' | sed 's/^ //' | cut -d' ' -f1-5 | paste -sd'|')"
+channels() { grep -E '^ +[0-9]+  ' <<<"$out" | tr -s ' ' | sed 's/^ //' | cut -d' ' -f1-3 | paste -sd'|'; }
+check "info abf: channels, episodes, names, units, start" "  Channels          3|  Episodes          40|0 CSC1 uV|1 CSC2 uV|2 CSC3 uV|  Start             2023-05-17 10:15:42.000" \
+    "$(lines 'Channels|Episodes')|$(channels)|$(lines Start)"
+run convert --quiet --combine --plain rec/CSC1.ncs rec/CSC2.ncs rec/CSC3.ncs
+run info rec/CSC1.abf
+check "plain: the desktop program's header" "0 EEG Ch 0|1 EEG Ch 1|2 EEG Ch 2|  Start             (not recorded)" \
+    "$(grep 'EEG Ch' <<<"$out" | tr -s ' ' | sed 's/^ //' | cut -d' ' -f1-4 | paste -sd'|')|$(lines Start)"
+"$tessel" convert --quiet --combine --plain --start-time --names rec/CSC1.ncs rec/CSC2.ncs rec/CSC3.ncs
+run info rec/CSC1.abf
+check "plain with names and start time: those two back" "0 CSC1 mV|1 CSC2 mV|2 CSC3 mV|  Start             2023-05-17 10:15:42.000" \
+    "$(channels)|$(lines Start)"
 run info rec/CSC2.ncs
 check "info ncs: channel, records" "  ADChannel          1|  Records            40 of 512 samples" "$(lines 'ADChannel|Records')"
 rm -f rec/*.abf
@@ -73,11 +82,11 @@ check "version" "tessel" "${out%% *}"
 # Folders: their .ncs files in natural order, any case; named files keep their order.
 gen --channels 12 --records 4 nat
 mv nat/CSC2.ncs nat/csc2.NCS && echo notes >nat/notes.txt
-run convert --combine --quiet nat
+run convert --combine --quiet --plain nat
 check "folder: status, natural order" "0|$(seq -s' ' 0 11)" "$rc|$(info nat/CSC1.abf | eeg)"
 run info nat
 check "info folder: its .ncs files in order" "nat/CSC1.ncs nat/csc2.NCS nat/CSC3.ncs nat/CSC4.ncs" "$(grep -o '^nat/[^:]*' <<<"$out" | head -4 | paste -sd' ')"
-run convert --combine --quiet nat/CSC3.ncs nat/CSC1.ncs
+run convert --combine --quiet --plain nat/CSC3.ncs nat/CSC1.ncs
 check "named files: order kept" "2 0" "$(info nat/CSC3.abf | eeg)"
 # Files that are no recording: a message each, status 1, null in the JSON array.
 mkdir -p junk && : >junk/empty.ncs && echo hello >junk/short.ncs && head -c 20000 /dev/zero >junk/zeros.abf
@@ -92,11 +101,11 @@ check "not a recording: nothing on stdout" "1|" "$rc|$out"
 gen --channels 2 --records 40 --gap 10:1000000 --gap 20:-3000000 --short 5:100 holes
 gen --channels 1 --records 40 --first-channel 5 whole
 run info holes/CSC1.ncs whole/CSC1.ncs
-check "gaps: info, then none" "  Discontinuities    2 (largest 3 s)|  Holes              1 (1 s missing, the largest 1 s)|  Backwards          1 (3 s back in all)|  Short records      1 (fewer than 512 valid samples)|  Discontinuities    0|  Holes              0|  Backwards          0|  Short records      0 (fewer than 512 valid samples)" \
+check "gaps: info, then none" "  Discontinuities    1 (largest 1 s)|  Holes              1 (1 s missing, the largest 1 s)|  Backwards          1 (3 s back in all)|  Short records      1 (fewer than 512 valid samples)|  Discontinuities    0|  Holes              0|  Backwards          0|  Short records      0 (fewer than 512 valid samples)" \
     "$(lines 'Discontinuities|Holes|Backwards|Short records')"
 run info --json holes whole/CSC1.ncs
 check "json: status" 0 "$rc"
-json "json: every value" "holes/CSC1.ncs 2 3000000 1 1000000 1000000 1 3000000 1|holes/CSC2.ncs 2 3000000 1 1000000 1000000 1 3000000 1|whole/CSC1.ncs 0 0 0 0 0 0 0 0" \
+json "json: every value" "holes/CSC1.ncs 1 1000000 1 1000000 1000000 1 3000000 1|holes/CSC2.ncs 1 1000000 1 1000000 1000000 1 3000000 1|whole/CSC1.ncs 0 0 0 0 0 0 0 0" \
     'f["file"], *(int(f[k]) for k in ("discontinuities", "largest_discontinuity_us", "holes", "missing_us", "largest_hole_us", "backwards", "stepped_back_us", "short_records"))'
 run convert --combine --quiet holes/CSC1.ncs whole/CSC1.ncs holes/CSC2.ncs
 check "gaps: converted, one warning per input with holes" "0|2" "$rc|$(grep -c '^Warning: holes/CSC[12].ncs: time-stamp holes' <<<"$err")"
@@ -108,11 +117,12 @@ while IFS='|' read -r name options warning; do
     check "warning: $name" "0|$warning" "$rc|$err"
 done <<'EOF'
 continuous|--seed 1|
-a hole|--gap 10:1000000|Warning: shape/CSC1.ncs: time-stamp holes: 1, 1 s missing, the largest 1 s (the synch array keeps each record's start)
-one stamp out of order|--gap 5:-1080000 --gap 6:1080000|Warning: shape/CSC1.ncs: stamps going backwards: 1 (the synch array keeps each record's start as stamped)
-clock stepped back|--gap 10:-3000000|Warning: shape/CSC1.ncs: stamps going backwards: 1, 3 s back in all (the synch array keeps each record's start as stamped)
+a hole|--gap 10:1000000|Warning: shape/CSC1.ncs: time-stamp holes: 1, 1 s missing, the largest 1 s (the synch array keeps each hole)
+one stamp out of order|--gap 5:-1080000 --gap 6:1080000|Warning: shape/CSC1.ncs: time-stamp holes: 1, 1.08 s missing, the largest 1.08 s (the synch array keeps each hole); stamps going backwards: 1, 1.08 s back in all (the records continue in order)
+clock stepped back|--gap 10:-3000000|Warning: shape/CSC1.ncs: stamps going backwards: 1, 3 s back in all (the records continue in order)
+repeated stamp|--gap 10:-16000|Warning: shape/CSC1.ncs: stamps going backwards: 1, 0.016 s back in all (the records continue in order)
 short records alone|--short 3:100 --short 4:0|Warning: shape/CSC1.ncs: records with fewer than 512 valid samples: 2 (their invalid samples are copied as data)
-all three|--gap 3:500000 --gap 8:-2000000 --short 12:7|Warning: shape/CSC1.ncs: time-stamp holes: 1, 0.5 s missing, the largest 0.5 s (the synch array keeps each record's start); stamps going backwards: 1, 2 s back in all (the synch array keeps each record's start as stamped); records with fewer than 512 valid samples: 1 (their invalid samples are copied as data)
+all three|--gap 3:500000 --gap 8:-2000000 --short 12:7|Warning: shape/CSC1.ncs: time-stamp holes: 1, 0.5 s missing, the largest 0.5 s (the synch array keeps each hole); stamps going backwards: 1, 2 s back in all (the records continue in order); records with fewer than 512 valid samples: 1 (their invalid samples are copied as data)
 EOF
 
 # Event files: a folder's after its recordings; first, last and distinct values,
@@ -158,12 +168,13 @@ EOF
 gen --channels 1 --records 4 --bit-volts none --time-form none bare
 run convert --volts bare/CSC1.ncs
 check "volts without ADBitVolts: refused, nothing made" $'1|File Error: bare/CSC1.ncs gives no usable ADBitVolts\nError: Error in Processing Data|' "$rc|$err|$(ls bare | grep abf)"
-run convert --start-time bare/CSC1.ncs
-check "no opening time: converted with a warning, start left 0" "0|Warning: bare/CSC1.ncs gives no opening time: the start date and time are left 0|  Start             (not recorded)" \
+run convert bare/CSC1.ncs
+check "by default, without ADBitVolts and an opening time: unscaled, with a warning; start left 0" \
+    "0|Warning: bare/CSC1.ncs gives no usable ADBitVolts: its channel is written unscaled, as --plain writes it|mV|  Start             (not recorded)" \
+    "$rc|$err|$(info bare/CSC1.abf | awk '/^ +0 / { print $3 }')|$(info bare/CSC1.abf | grep Start)"
+run convert --plain --start-time bare/CSC1.ncs
+check "no opening time, asked for: converted with a warning, start left 0" "0|Warning: bare/CSC1.ncs gives no opening time: the start date and time are left 0|  Start             (not recorded)" \
     "$rc|$err|$(info bare/CSC1.abf | grep Start)"
-run convert --volts --start-time whole/CSC1.ncs
-run info whole/CSC1.abf
-check "volts: units; start time" "uV|  Start             2023-05-17 10:15:42.000" "$(awk '/EEG Ch 5/ { print $5 }' <<<"$out")|$(grep Start <<<"$out")"
 
 # A stamp 70000 s on at 32 kHz lies beyond the 2^31 sample intervals one file can count.
 gen --channels 1 --records 6 --gap 4:70000000000 long

@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The options ride on the input's length, so every path is reached; a
     // small limit makes parts of short inputs.
     ConvertOptions options;
-    options.volts = size % 3 == 0;
-    options.startTime = size % 5 == 0;
+    options.volts = static_cast<Use>(size % 3);
+    options.startTime = static_cast<Use>(size / 3 % 3);
     options.split = size % 7 == 0;
     if (options.split)
         options.limit = 4096;
-    options.names = size % 11 == 0;
+    options.names = size % 11 == 0 ? Use::ifpresent : Use::no;
     // A range from the first bytes; events made of the input's records, so
     // that the first event falls on the first record's time stamp.
     if (size % 13 == 0 && size > 1)

@@ -218,9 +218,9 @@ class ConversionCase(Checks):
         order = cls.order or list(range(cls.channels))
         cls.combined_inputs = [cls.inputs[i] for i in order]
         combined = [cls.paths[i] for i in order]
-        cls.combine_run = run([ARGS.tessel, 'convert', '--combine', '--quiet'] + combined)
+        cls.combine_run = run([ARGS.tessel, 'convert', '--combine', '--quiet', '--plain'] + combined)
         cls.combined_path = combined[0][:-4] + '.abf'
-        cls.separate_run = run([ARGS.tessel, 'convert', '--quiet', '--output-dir', cls.outdir]
+        cls.separate_run = run([ARGS.tessel, 'convert', '--quiet', '--plain', '--output-dir', cls.outdir]
                                + cls.paths)
 
     def test_inputs_and_what_is_left(self):
@@ -397,7 +397,7 @@ class Sessions(Checks, unittest.TestCase):
         for c in range(3):
             shutil.copy(os.path.join(later, 'CSC%d.ncs' % (c + 1)), os.path.join(folder, 'CSC%d_0001.ncs' % (c + 1)))
             shutil.copy(os.path.join(last, 'CSC%d.ncs' % (c + 1)), os.path.join(folder, 'CSC%d_0002.ncs' % (c + 1)))
-        p = run([ARGS.tessel, 'convert', '--quiet', '--combine', folder])
+        p = run([ARGS.tessel, 'convert', '--quiet', '--plain', '--combine', folder])
         self.assertEqual(p.stderr.count('acquisition restarts: 2'), 3)
         self.assertEqual(sorted(n for n in os.listdir(folder) if n.endswith('.abf')), ['CSC1.abf'])
         inputs = [joined([NcsInput(os.path.join(d, 'CSC%d.ncs' % (c + 1))) for d in (folder, later, last)])
@@ -415,7 +415,7 @@ class Sessions(Checks, unittest.TestCase):
                                     (['--to', '0.016'], 0, 1)):
             with self.subTest(bounds=bounds):
                 out = fresh('ranges-out')
-                run([ARGS.tessel, 'convert', '--quiet', '--combine', '--start-time', '--events', '--output-dir', out]
+                run([ARGS.tessel, 'convert', '--quiet', '--plain', '--combine', '--start-time', '--events', '--output-dir', out]
                     + bounds + paths)
                 abf = os.path.join(out, 'CSC1.abf')
                 self.check_abf(abf, [joined([ncs], first, stop) for ncs in inputs])
@@ -444,14 +444,20 @@ class Sessions(Checks, unittest.TestCase):
 
 
 class DefaultBytes(unittest.TestCase):
-    """Without the options that came with sessions, events, names and ranges,
-    the outputs are byte for byte those of the converter before them: the
-    digests below were taken from it on the same generated recordings."""
+    """With --plain and without the options that came with sessions, events and
+    ranges, the outputs are byte for byte those of the converter before them:
+    the digests below were taken from it on the same generated recordings. One
+    differs on purpose: where its clock steps back, the records now continue in
+    order, where the synch starts went back before (only those bytes changed)."""
 
     CASES = [  # ncsgen's options, then tessel's, and the digest of the ABF files' names and bytes
         ('--channels 1 --records 200', '', '2d3c6f8e5bc64bdbd53089fac3d5b0669cd44dafadc4d230aa651924547e6337'),
+        ('--channels 2 --records 70', '--combine', '345acecee80d485fe008ceac3c5302b5695f67f44075cf31d8cc92adb4b07fae'),
+        ('--channels 8 --records 50', '--combine', 'ad995ab31c035a4091daeaf3d34e5e860574bb2babd393d0cbaeb4d25b1a7b72'),
+        ('--channels 16 --records 30 --seed 3', '--combine',
+         'ecdf8897dc694785c188ae637477978f7ac48b3016ce089b6eec978740f770c4'),
         ('--channels 4 --records 120 --gap 30:1000000 --gap 80:-2000000 --short 7:100', '--combine',
-         'b032405b44e50a4152768778aec2e2f5178162fb52f3e43c8796695d6882ac52'),
+         'f7a675c88bf5de3115ac7bde4f6e073a0a55a4278f4c45949466588872a2939c'),
         ('--channels 4 --records 60 --seed 9', '', '255912bad4a7e466c6f8352d841108a7bf5cec40c87900dd76a71d491324da51'),
         ('--channels 16 --records 40 --frequency 30303.03', '--combine --volts --start-time',
          'e1b1159222ef44f77d6b0245605a8f9fb8cacb84755f203da51e95f54cc3401a'),
@@ -464,7 +470,7 @@ class DefaultBytes(unittest.TestCase):
             with self.subTest(generated=generated, options=options):
                 folder = fresh('default-%d' % k)
                 run([ARGS.ncsgen] + generated.split() + [folder])
-                run([ARGS.tessel, 'convert', '--quiet'] + options.split() + [folder])
+                run([ARGS.tessel, 'convert', '--quiet', '--plain'] + options.split() + [folder])
                 h = hashlib.sha256()
                 for path in sorted(glob.glob(os.path.join(folder, '*.abf'))):
                     h.update(os.path.basename(path).encode())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -322,8 +323,8 @@ TEST_F(Conversion, VoltsScaleEachChannelFromItsOwnHeader)
     const std::string plain = readbytes("a.abf");
     expectwarning(
         "\nThe combined inputs differ in ADMaxValue: channel 0 (a.ncs) 32767, channel 1 (b.ncs) 2047; the header holds "
-        "one resolution, 2048, which readers apply to every channel; --volts gives each channel its own exact scale");
-    ASSERT_EQ(run({"a.ncs", "b.ncs"}, "a.ncs", 'Y', {}, {.volts = true}), 3);
+        "one resolution, 2048, which readers apply to every channel without its own scale from ADBitVolts");
+    ASSERT_EQ(run({"a.ncs", "b.ncs"}, "a.ncs", 'Y', {}, {.volts = Use::required}), 3);
     const std::string volts = readbytes("a.abf");
     EXPECT_EQ(volts.substr(602, 24), "uV      uV      pA      ");
     EXPECT_NEAR(readerscale(volts, 0) / 0.030517578125, 1, 1e-7);
@@ -334,8 +335,15 @@ TEST_F(Conversion, VoltsScaleEachChannelFromItsOwnHeader)
 
     writebytes("bare.ncs",
                ncsrecording(3).withheader("-RecordSize 1044\r\n-SamplingFrequency 32000\r\n-ADMaxValue 32767\r\n"));
-    refused("\nbare.ncs gives no usable ADBitVolts", {"a.ncs", "bare.ncs"}, "a.ncs", 'Y', {}, {.volts = true});
+    refused("\nbare.ncs gives no usable ADBitVolts", {"a.ncs", "bare.ncs"}, "a.ncs", 'Y', {}, {.volts = Use::required});
     EXPECT_EQ(readbytes("a.abf"), volts);  // the older output stays
+
+    // Where the header gives it: a channel without is written unscaled, and told.
+    ASSERT_EQ(run({"a.ncs", "bare.ncs"}, "a.ncs", 'Y', {}, {.volts = Use::ifpresent}), 3);
+    expectwarning("\nbare.ncs gives no usable ADBitVolts: its channel is written unscaled, as --plain writes it");
+    const std::string mixed = readbytes("a.abf");
+    EXPECT_EQ(mixed.substr(602, 16), "uV      mV      ");
+    EXPECT_EQ(realat(mixed, 926), 1.0f);
 }
 
 TEST_F(Conversion, StartTimeFromTheOpeningTime)
@@ -343,12 +351,12 @@ TEST_F(Conversion, StartTimeFromTheOpeningTime)
     const NcsBytes opened =
         ncsrecording(3).withheader("## Time Opened (m/d/y): 5/17/2023  At Time: 10:15:42.250\r\n" + ncslines());
     EXPECT_EQ(convert("o.ncs", opened, 3).substr(20, 8), std::string(8, '\0'));  // only on request
-    std::string out = convert("o.ncs", opened, 3, {.startTime = true});
+    std::string out = convert("o.ncs", opened, 3, {.startTime = Use::required});
     expectints(out, {{20, 20230517}, {24, 10 * 3600 + 15 * 60 + 42}});
     EXPECT_EQ(int16at(out, 366), 250);
     EXPECT_TRUE(takerecorded().messages.empty());
 
-    out = convert("n.ncs", ncsrecording(3), 3, {.startTime = true});
+    out = convert("n.ncs", ncsrecording(3), 3, {.startTime = Use::required});
     expectwarning("\nn.ncs gives no opening time: the start date and time are left 0");
     EXPECT_EQ(out.substr(20, 8) + out.substr(366, 2), std::string(10, '\0'));
 }
@@ -381,8 +389,9 @@ TEST_F(Conversion, AFileThatGrowsIsConvertedAsItWasWithANotice)
         "\ngrow.ncs grew during the conversion: only the records it held when the conversion began were converted");
 }
 
-// Records, sample count and synch starts of one part, checked against the input records it should hold.
-void expectpart(const std::string& name, const NcsBytes& in, int first, int count)
+// Records, sample count and synch starts of one part, checked against the input records it should hold. Without
+// starts given, its stamps run forward in whole intervals, so that each start is its stamp's.
+void expectpart(const std::string& name, const NcsBytes& in, int first, int count, std::vector<std::int32_t> starts = {})
 {
     const std::int64_t base = in.records[first].stamp;
     SCOPED_TRACE(name);
@@ -393,7 +402,8 @@ void expectpart(const std::string& name, const NcsBytes& in, int first, int coun
     ASSERT_EQ(out.size(), synch + (count + 63) / 64 * 512u);
     EXPECT_EQ(int32at(out, 44) * 512u, out.size());
     for (int r = 0; r < count; ++r) {
-        EXPECT_EQ(int32at(out, synch + 8 * r), static_cast<std::int32_t>((in.records[first + r].stamp - base) / 31.25));
+        EXPECT_EQ(int32at(out, synch + 8 * r),
+                  starts.empty() ? static_cast<std::int32_t>((in.records[first + r].stamp - base) / 31.25) : starts[r]);
         for (int s : {0, 511})
             EXPECT_EQ(int16at(out, 6144 + 2 * (512 * r + s)), in.records[first + r].samples[s]);
     }
@@ -403,13 +413,13 @@ TEST_F(Conversion, SplitAtTheSampleLimit)
 {
     const NcsBytes in = ncsrecording(10).withheader("-TimeCreated 2023/05/17 23:59:59.950\r\n" + ncslines());
     writebytes("CSC1.ncs", in);
-    const ConvertOptions small{.startTime = true, .limit = 4 * 512};
+    const ConvertOptions small{.startTime = Use::required, .limit = 4 * 512};
 
     refused("\nCSC1.ncs: too many samples for one ABF file", {"CSC1.ncs"}, "CSC1.ncs", 'Y', {}, small);
     EXPECT_TRUE(outcome.tooLong);
     EXPECT_EQ(fs::directory_iterator(".")->path().filename(), "CSC1.ncs");
 
-    ConvertOptions split{.startTime = true, .split = true, .limit = 4 * 512};
+    ConvertOptions split{.startTime = Use::required, .split = true, .limit = 4 * 512};
     ASSERT_EQ(run({"CSC1.ncs"}, "CSC1.ncs", 'Y', {}, split), 10);
     EXPECT_FALSE(outcome.tooLong);
     ASSERT_EQ(outcome.parts.size(), 3u);
@@ -432,10 +442,11 @@ TEST_F(Conversion, SplitAtTheSampleLimit)
     expectpart("CSC1.abf", in, 0, 10);
 }
 
-TEST_F(Conversion, SplitWhereSynchStartsLeaveTheirRange)
+TEST_F(Conversion, SplitWhereAHoleLeavesTheSynchRange)
 {
-    // 100000 intervals of 31.25 us are 3.125 s: the jump to record 3 and the one back at record 6 each start a part.
-    const NcsBytes in = ncsrecording(8).shifted(3, 10000000).shifted(6, -30000000);
+    // 100000 intervals of 31.25 us are 3.125 s: the hole of 10 s before record 3 starts a part, the hole of 1 s before
+    // record 5 stays in it, and the clock stepped back by 30 s at record 6 continues in order.
+    const NcsBytes in = ncsrecording(8).shifted(3, 10000000).shifted(5, 1000000).shifted(6, -30000000);
     writebytes("g.ncs", in);
     ConvertOptions options{.limit = 100000};
     refused("\ng.ncs: time stamps out of the range of an ABF file", {"g.ncs"}, "g.ncs", 'Y', {}, options);
@@ -443,13 +454,67 @@ TEST_F(Conversion, SplitWhereSynchStartsLeaveTheirRange)
 
     options.split = true;
     ASSERT_EQ(run({"g.ncs"}, "g.ncs", 'Y', {}, options), 8);
-    ASSERT_EQ(outcome.parts.size(), 3u);
+    ASSERT_EQ(outcome.parts.size(), 2u);
     expectpart("g_part1.abf", in, 0, 3);
-    expectpart("g_part2.abf", in, 3, 3);
-    expectpart("g_part3.abf", in, 6, 2);
+    expectpart("g_part2.abf", in, 3, 5, {0, 512, 1024 + 32000, 1536 + 32000, 2048 + 32000});
     ASSERT_EQ(outcome.timing.size(), 1u);
-    EXPECT_EQ(outcome.timing[0].discontinuities, 2);
+    EXPECT_EQ(outcome.timing[0].holes, 2);
     EXPECT_EQ(outcome.timing[0].backwards, 1);
+}
+
+// A recording of the given stamps at the given rate.
+NcsBytes stamped(std::vector<std::int64_t> stamps, const char* hz = "32000", int adChannel = 0)
+{
+    NcsBytes f = ncsrecording(static_cast<int>(stamps.size()), adChannel).withheader(ncslines(1044, hz, 32767, adChannel));
+    for (std::size_t r = 0; r < stamps.size(); ++r)
+        f.records[r].stamp = stamps[r];
+    return f;
+}
+
+// The synch starts of an ABF file.
+std::vector<std::int32_t> starts(const std::string& abf)
+{
+    std::vector<std::int32_t> s;
+    for (int r = 0; r < int32at(abf, 96); ++r)
+        s.push_back(int32at(abf, 512u * int32at(abf, 92) + 8u * r));
+    return s;
+}
+
+TEST_F(Conversion, SynchStartsNeverGoBackNorBreakAContinuousRecording)
+{
+    // 32556 Hz with stamps rounded to whole microseconds, as recorders write them.
+    std::vector<std::int64_t> rounded;
+    for (int r = 0; r < 200; ++r)
+        rounded.push_back(std::llround(5000000 + r * 512e6 / 32556));
+    std::vector<std::int32_t> continuous;
+    for (int r = 0; r < 200; ++r)
+        continuous.push_back(512 * r);
+    const struct {
+        const char* name;
+        std::vector<NcsBytes> inputs;
+        std::vector<std::int32_t> want;  // the starts of the records
+    } cases[] = {
+        // 10.41666698 us in single precision: 16000 us are 1535.99995 of them.
+        {"three channels, an inexact interval", {ncsrecording(3), ncsrecording(3, 1), ncsrecording(3, 2)}, {0, 1536, 3072}},
+        {"stamps of an inexact rate", {stamped(rounded, "32556")}, continuous},
+        {"a repeated stamp, then the clock stepped back",
+         {stamped({5000000, 5016000, 5016000, 2016000, 2032000})}, {0, 512, 1024, 1536, 2048}},
+        // The first record counts from the first input's first stamp, and never from before it.
+        {"a later input stamped before the first", {ncsrecording(3), ncsrecording(3, 1, 1044, 5000000 - 181760)},
+         {0, 1024, 2048}},
+        {"a later input stamped after the first", {ncsrecording(3), ncsrecording(3, 1, 1044, 5000016)}, {1, 1025, 2049}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            names.push_back("s" + std::to_string(i) + ".ncs");
+            writebytes(names.back(), c.inputs[i]);
+        }
+        ASSERT_EQ(run(names, names[0]), static_cast<int>(c.want.size()));
+        EXPECT_EQ(starts(readbytes("s0.abf")), c.want);
+        takerecorded();
+    }
 }
 
 TEST_F(Conversion, NamesFromAcqEntName)
@@ -466,7 +531,7 @@ TEST_F(Conversion, NamesFromAcqEntName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const NcsBytes in = ncsrecording(2, 5).withheader(ncslines(1044, "32000", 32767, 5) + c.line);
-        EXPECT_EQ(convert("n.ncs", in, 2, {.names = true}).substr(442, 20), c.name + std::string("AI #1     "));
+        EXPECT_EQ(convert("n.ncs", in, 2, {.names = Use::ifpresent}).substr(442, 20), c.name + std::string("AI #1     "));
         EXPECT_EQ(convert("n.ncs", in, 2).substr(442, 10), "EEG Ch 5  ") << "only on request";
     }
 }
@@ -490,7 +555,7 @@ TEST_F(Conversion, RangeKeepsTheRecordsThatOverlapIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from ? c.from : "-") + " " + (c.to ? c.to : "-"));
-        ASSERT_EQ(run({"r.ncs"}, "r.ncs", 'Y', {}, {.startTime = true, .from = at(c.from), .to = at(c.to)}), c.count);
+        ASSERT_EQ(run({"r.ncs"}, "r.ncs", 'Y', {}, {.startTime = Use::required, .from = at(c.from), .to = at(c.to)}), c.count);
         expectpart("r.abf", in, c.first, c.count);
         // The start time follows the cut.
         EXPECT_EQ(int32at(readbytes("r.abf"), 24), 10 * 3600 + 15 * 60 + 42);
@@ -550,8 +615,7 @@ TEST_F(Conversion, RestartFilesContinueTheirChannel)
     ASSERT_EQ(outcome.timing.size(), 2u);
     EXPECT_EQ(outcome.timing[0].restarts, 1);
     EXPECT_EQ(outcome.timing[0].paused, 10000000 - 3 * 16000);
-    EXPECT_EQ(outcome.timing[0].jumps().holes, 0);
-    EXPECT_EQ(outcome.timing[0].discontinuities, 0);
+    EXPECT_EQ(outcome.timing[0].holes, 0);
 
     // Separately, each channel keeps all its records.
     ASSERT_EQ(run({"a.ncs", "b.ncs"}, "b.ncs", 'N', {}, {}, {{"a_0001.ncs"}, {"b_0001.ncs"}}), 6);
@@ -639,6 +703,22 @@ TEST_F(Conversion, EventsBecomeTagsInTheSynchArraysUnit)
     expectwarning(
         "\nEvents.nev: 6 of its 7 events lie before the first record converted or after the last, and are left out");
     EXPECT_EQ(timed(tagsof(readbytes("a.abf"))), (Tags{{(1159999 - 1080000) * 4 / 125, "in the last record"}}));
+}
+
+TEST_F(Conversion, TagsStayOnTheirSamplesWhenTheClockDrifts)
+{
+    // A clock 10 us a record slower than the nominal rate: within half a sample, so the records run on unbroken
+    // and an event keeps to the record it happened during, where a count from the first record would drift.
+    std::vector<std::int64_t> drifting;
+    for (int r = 0; r < 200; ++r)
+        drifting.push_back(5000000 + r * 16010LL);
+    writebytes("d.ncs", stamped(drifting));
+    writebytes("Events.nev", nevheader() + nevrecord(drifting[100] + 100, 19, 1, "in record 100") +
+                                 nevrecord(drifting[199] + 15999, 19, 1, "at the very end"));
+    ASSERT_EQ(run({"d.ncs"}, "d.ncs", 'Y', {}, {.events = "Events.nev"}), 200);
+    const std::string out = readbytes("d.abf");
+    EXPECT_EQ(starts(out).back(), 199 * 512);
+    EXPECT_EQ(timed(tagsof(out)), (Tags{{100 * 512 + 3, "in record 100"}, {199 * 512 + 511, "at the very end"}}));
 }
 
 TEST_F(Conversion, EventFilesThatCannotBeReadLeaveNoOutput)
