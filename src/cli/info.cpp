@@ -11,6 +11,7 @@
 #include "cli/inputs.h"
 #include "convert/abfheader.h"
 #include "convert/abftag.h"
+#include "convert/lebytes.h"
 #include "convert/ncsheader.h"
 #include "convert/ncstoabf.h"
 #include "convert/nevfile.h"
@@ -36,6 +37,11 @@ constexpr const char* kTagsNegative = " (a negative count)";
 constexpr const char* kTagsInHeader = " (at block %d: not after the header)";
 constexpr const char* kTagsPastEnd = " (at block %d: past the end of the file)";
 constexpr const char* kTagsUnread = " (at block %d: could not be read)";
+// A synch array that the format's own reader refuses, or reads wrongly.
+constexpr const char* kSynchBack = "damaged: record %lld starts before record %lld";
+constexpr const char* kSynchNegative = "damaged: record %lld starts at %d, before the first record";
+constexpr const char* kSynchOutside = "damaged: not within the file";
+constexpr const char* kSynchUnread = "could not be read";
 
 // Events and tags shown one by one: the first few, enough to recognise a protocol.
 constexpr int shownEvents = 5;
@@ -106,6 +112,38 @@ std::string printable(std::string_view text)
     return s;
 }
 
+// What is wrong with the synch array of an ABF file of size bytes: starts
+// that go back or below 0, or entries outside the file; empty when nothing
+// is. Read a batch at a time, whatever its length.
+std::string synchdamage(std::FILE* f, long long size, const AbfHeader& a)
+{
+    constexpr long long batch = 8192;
+    const long long count = a.getint(abf::lSynchArraySize);
+    const long long at = a.getint(abf::lSynchArrayPtr) * static_cast<long long>(abfBlockSize);
+    if (count <= 0)
+        return {};
+    if (at < static_cast<long long>(abfHeaderSize) || at + 8 * count > size)
+        return kSynchOutside;
+    std::vector<unsigned char> bytes;
+    std::int32_t previous = 0;
+    for (long long first = 0; first < count; first += batch) {
+        const auto n = static_cast<std::size_t>(std::min(batch, count - first));
+        bytes.resize(8 * n);
+        if (!seekfile(f, at + 8 * first) || std::fread(bytes.data(), 8, n, f) != n)
+            return kSynchUnread;
+        for (std::size_t k = 0; k < n; ++k) {
+            const long long record = first + static_cast<long long>(k) + 1;
+            const auto start = static_cast<std::int32_t>(getle(&bytes[8 * k], 4));
+            if (start < 0)
+                return textf(kSynchNegative, record, start);
+            if (record > 1 && start < previous)
+                return textf(kSynchBack, record, record - 1);
+            previous = start;
+        }
+    }
+    return {};
+}
+
 void abfinfo(const std::string& path, std::FILE* f, long long size, const AbfHeader& a, bool json)
 {
     using namespace abf;
@@ -123,6 +161,7 @@ void abfinfo(const std::string& path, std::FILE* f, long long size, const AbfHea
     };
     std::vector<AbfTag> tags;
     const bool tagsread = readtags(f, size, a, shownEvents, tags);
+    const std::string damage = synchdamage(f, size, a);
     if (json) {
         JsonObject o;
         o.text("file", path);
@@ -144,6 +183,7 @@ void abfinfo(const std::string& path, std::FILE* f, long long size, const AbfHea
         o.integer("episodes", a.getint(lActualEpisodes));
         o.integer("synch_entries", a.getint(lSynchArraySize));
         o.integer("synch_block", a.getint(lSynchArrayPtr));
+        damage.empty() ? o.null("synch_damage") : o.text("synch_damage", damage);
         o.integer("adc_resolution", a.getint(lADCResolution));
         if (date)
             o.text("start", start);
@@ -180,7 +220,8 @@ void abfinfo(const std::string& path, std::FILE* f, long long size, const AbfHea
         std::printf(" (%d per channel)", acq / n);
     std::printf("\n  Samples per trace %d\n", a.getint(lSamplesPerTrace));
     std::printf("  Episodes          %d\n", a.getint(lActualEpisodes));
-    std::printf("  Synch entries     %d (at block %d)\n", a.getint(lSynchArraySize), a.getint(lSynchArrayPtr));
+    std::printf("  Synch entries     %d (at block %d%s%s)\n", a.getint(lSynchArraySize), a.getint(lSynchArrayPtr),
+                damage.empty() ? "" : "; ", damage.c_str());
     std::printf("  ADC resolution    %d\n", a.getint(lADCResolution));
     std::printf("  Start             %s\n", date ? start.c_str() : "(not recorded)");
     std::printf("  Creator           %s\n", trimmed(a.gettext(sCreatorInfo)).c_str());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "convert/lebytes.h"
+
 namespace {
 
 std::size_t elementsize(const AbfField& f)
@@ -22,20 +24,6 @@ std::size_t at(const AbfField& f, int index)
 {
     assert(index >= 0 && index < f.count);
     return f.offset + static_cast<std::size_t>(index) * elementsize(f);
-}
-
-void putle(std::uint8_t* p, std::uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t getle(const std::uint8_t* p, int n)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v |= std::uint32_t(p[i]) << (8 * i);
-    return v;
 }
 
 }  // namespace
@@ -61,14 +49,14 @@ void AbfHeader::settext(const AbfField& f, std::string_view text, int index)
 std::int32_t AbfHeader::getint(const AbfField& f, int index) const
 {
     assert(f.type == AbfType::int16 || f.type == AbfType::int32);
-    std::uint32_t v = getle(&bytes[at(f, index)], static_cast<int>(elementsize(f)));
+    const auto v = static_cast<std::uint32_t>(getle(&bytes[at(f, index)], static_cast<int>(elementsize(f))));
     return f.type == AbfType::int16 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
 }
 
 float AbfHeader::getreal(const AbfField& f, int index) const
 {
     assert(f.type == AbfType::float32);
-    return std::bit_cast<float>(getle(&bytes[at(f, index)], 4));
+    return std::bit_cast<float>(static_cast<std::uint32_t>(getle(&bytes[at(f, index)], 4)));
 }
 
 std::string_view AbfHeader::gettext(const AbfField& f, int index) const

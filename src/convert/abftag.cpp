@@ -2,25 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/lebytes.h"
 #include "platform/fileops.h"
-
-namespace {
-
-void putle(unsigned char* p, std::uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t getle(const unsigned char* p, int n)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v |= std::uint32_t(p[i]) << (8 * i);
-    return v;
-}
-
-}  // namespace
 
 void puttag(std::vector<unsigned char>& out, std::int32_t time, std::string_view comment)
 {

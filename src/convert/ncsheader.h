@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/lebytes.h"
+
 inline constexpr std::size_t ncsHeaderSize = 16384;
 inline constexpr int ncsRecordPrefix = 20;  // time stamp, channel, frequency, valid count
 // Records longer than this are not NCS records: 32768 samples.
@@ -85,19 +87,13 @@ std::optional<NcsTime> ncsopened(std::string_view text);
 // first 8 bytes, little-endian.
 inline std::int64_t ncstimestamp(const unsigned char* record)
 {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= std::uint64_t(record[i]) << (8 * i);
-    return static_cast<std::int64_t>(v);
+    return static_cast<std::int64_t>(getle(record, 8));
 }
 
 // Count of valid samples a record claims: bytes 16 to 19, little-endian.
 inline std::uint32_t ncsvalidsamples(const unsigned char* record)
 {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(record[16 + i]) << (8 * i);
-    return v;
+    return static_cast<std::uint32_t>(getle(record + 16, 4));
 }
 
 // Samples per record for a record size: (RecordSize - 20) / 2, truncating.

@@ -14,6 +14,7 @@
 #include "convert/abfheader.h"
 #include "convert/abftag.h"
 #include "convert/interleave.h"
+#include "convert/lebytes.h"
 #include "convert/ncsheader.h"
 #include "convert/nevfile.h"
 #include "numtext/numshort.h"
@@ -136,12 +137,6 @@ private:
     bool made_ = false;
     bool committed_ = false;
 };
-
-void putle(unsigned char* p, std::uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 bool writeall(std::FILE* f, const void* data, std::size_t n)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/lebytes.h"
 #include "convert/ncsheader.h"
 #include "convert/ncstoabf.h"
 #include "numtext/textf.h"
@@ -19,14 +20,6 @@ constexpr const char* kRecordSize = "its header gives RecordSize %s, not 184";
 
 // Records are read this many at a time: few system calls, a small buffer.
 constexpr std::size_t batchRecords = 256;
-
-std::uint64_t getle(const unsigned char* p, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v |= std::uint64_t(p[i]) << (8 * i);
-    return v;
-}
 
 std::uint64_t field(const unsigned char* record, const NevField& f)
 {

@@ -163,6 +163,18 @@ done <<'EOF'
 99999 2 at block 99999: past the end of the file
 4 -3 a negative count
 EOF
+# Synch arrays that the format's own reader refuses, as converters before wrote them: starts that go back or below 0.
+"$tessel" convert --quiet whole/CSC1.ncs
+at=$(info whole/CSC1.abf | sed -n 's/.*Synch entries .*(at block \([0-9]*\).*/\1/p')
+check "synch array sound" "  Synch entries     40 (at block $at)" "$(info whole/CSC1.abf | grep Synch)"
+while read -r record start expected; do
+    cp whole/CSC1.abf damaged.abf
+    printf "$(le32 $start)" | dd of=damaged.abf bs=1 seek=$((at * 512 + 8 * (record - 1))) conv=notrunc 2>/dev/null
+    check "synch array damaged: $expected" "  Synch entries     40 (at block $at; damaged: $expected)" "$(info damaged.abf | grep Synch)"
+done <<'EOF'
+3 100 record 3 starts before record 2
+1 -181760 record 1 starts at -181760, before the first record
+EOF
 
 # Options that read more of the header.
 gen --channels 1 --records 4 --bit-volts none --time-form none bare
