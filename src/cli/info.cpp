@@ -363,7 +363,7 @@ bool ncsinfo(const std::string& path, std::FILE* f, std::string_view text, long 
     const std::optional<double> microvolts = ncsmicrovolts(text);
     const std::optional<NcsTime> opened = ncsopened(text);
     // Records can be counted only with a usable size, and timed only with a rate.
-    const bool sized = found.RecordSize && h.RecordSize > ncsRecordPrefix && h.RecordSize <= ncsMaxRecordSize;
+    const bool sized = found.RecordSize && ncsrecordsizeok(h.RecordSize);
     const long long records = sized ? std::max(0LL, (size - static_cast<long long>(ncsHeaderSize)) / h.RecordSize) : 0;
     const long long rest = sized ? size - static_cast<long long>(ncsHeaderSize) - records * h.RecordSize : 0;
     const bool plausible = found.SamplingFrequency && ncsplausiblerate(h.SamplingFrequency);
@@ -470,24 +470,20 @@ bool showinfo(const std::string& path, bool json)
         messagebox(nullptr, textf(kCouldntOpen, path.c_str()).c_str(), kFileErrorCaption);
         return false;
     }
-    const long long size = filesize(f.get());
-    std::vector<char> block(ncsHeaderSize);
-    std::size_t got = 0;
-    if (size >= 0 && seekfile(f.get(), 0))
-        got = std::fread(block.data(), 1, block.size(), f.get());
-    if (size < 0 || std::ferror(f.get())) {
+    FileHead head;
+    if (!readhead(f.get(), head)) {
         messagebox(nullptr, textf(kCouldntRead, path.c_str()).c_str(), kFileErrorCaption);
         return false;
     }
-    if (got >= abfHeaderSize && std::memcmp(block.data(), "ABF ", 4) == 0) {
+    if (head.bytes.size() >= abfHeaderSize && std::memcmp(head.bytes.data(), "ABF ", 4) == 0) {
         AbfHeader a;
-        std::memcpy(a.bytes.data(), block.data(), abfHeaderSize);
-        abfinfo(path, f.get(), size, a, json);
+        std::memcpy(a.bytes.data(), head.bytes.data(), abfHeaderSize);
+        abfinfo(path, f.get(), head.size, a, json);
         return true;
     }
     // Event files share the recordings' header form: the name or the header's file type tells them apart.
-    const std::string_view text = ncstext(block.data(), got);
+    const std::string_view text = head.text();
     if (text.find("-FileType Event") != std::string_view::npos || hasextension(path, ".nev"))
         return nevinfo(path, json);
-    return ncsinfo(path, f.get(), text, size, json);
+    return ncsinfo(path, f.get(), text, head.size, json);
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "numtext/numshort.h"
 #include "numtext/textf.h"
 
 namespace {
@@ -17,17 +18,6 @@ constexpr const char* kNoNcsFiles = "the folder %s holds no .ncs files";
 bool isdigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), lower);
-    return s;
 }
 
 bool ncsextension(const std::filesystem::path& p)
@@ -49,8 +39,7 @@ std::string infolder(const std::string& folder, const std::string& name)
 
 bool hasextension(std::string_view name, std::string_view ext)
 {
-    return name.size() >= ext.size() && std::equal(ext.begin(), ext.end(), name.end() - ext.size(),
-                                                   [](char e, char c) { return lower(c) == e; });
+    return name.size() >= ext.size() && sameletters(name.substr(name.size() - ext.size()), ext);
 }
 
 bool natless(std::string_view a, std::string_view b)
@@ -74,8 +63,8 @@ bool natless(std::string_view a, std::string_view b)
                 return c < 0;
             i = ie, j = je;
         } else {
-            if (lower(a[i]) != lower(b[j]))
-                return static_cast<unsigned char>(lower(a[i])) < static_cast<unsigned char>(lower(b[j]));
+            if (asciilower(a[i]) != asciilower(b[j]))
+                return static_cast<unsigned char>(asciilower(a[i])) < static_cast<unsigned char>(asciilower(b[j]));
             ++i, ++j;
         }
     }
@@ -192,7 +181,7 @@ std::string eventsfile(const std::string& folder)
     std::string found;  // the first in byte order, should several differ in case only
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (lowered(name) == "events.nev" && it->is_regular_file(ec) && (found.empty() || name < found))
+        if (sameletters(name, "events.nev") && it->is_regular_file(ec) && (found.empty() || name < found))
             found = name;
     }
     return found.empty() ? found : infolder(folder, found);

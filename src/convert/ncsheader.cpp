@@ -5,11 +5,24 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/fileops.h"
+
 std::string_view ncstext(const char* block, std::size_t length)
 {
     length = std::min(length, ncsHeaderSize);
     const void* nul = std::memchr(block, '\0', length);
     return {block, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - block) : length};
+}
+
+bool readhead(std::FILE* f, FileHead& head)
+{
+    head.size = filesize(f);
+    head.bytes.assign(ncsHeaderSize, '\0');
+    if (head.size < 0 || !seekfile(f, 0))
+        return false;
+    const std::size_t got = std::fread(head.bytes.data(), 1, head.bytes.size(), f);
+    head.bytes.resize(got);
+    return got == ncsHeaderSize || !std::ferror(f);
 }
 
 std::optional<std::size_t> findkey(std::string_view keyword, std::string_view text)

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/lebytes.h"
 
@@ -47,6 +49,19 @@ inline constexpr const char* kwAcqEntName = "AcqEntName ";
 // The header text of a block read from the start of a file: up to the first
 // NUL byte, never beyond the header block.
 std::string_view ncstext(const char* block, std::size_t length);
+
+// The head of a file: its size, and its first bytes up to a whole header
+// block, which tell an NCS recording, an event file and an ABF file apart.
+struct FileHead {
+    long long size = 0;
+    std::vector<char> bytes;  // the first ncsHeaderSize bytes, or all of a shorter file
+    std::string_view text() const { return ncstext(bytes.data(), bytes.size()); }
+    bool whole() const { return bytes.size() == ncsHeaderSize; }
+};
+
+// Reads the head of the open file f; false when its size or bytes cannot
+// be read.
+bool readhead(std::FILE* f, FileHead& head);
 
 // Position just after the first occurrence of keyword in text, matched byte
 // for byte anywhere (not only at a line start).
@@ -100,4 +115,11 @@ inline std::uint32_t ncsvalidsamples(const unsigned char* record)
 inline std::int32_t ncssamples(std::int32_t recordSize)
 {
     return (recordSize - ncsRecordPrefix) / 2;
+}
+
+// Whether records of this size can be converted: at least one whole sample
+// after the record's fields, and no more than ncsMaxRecordSize bytes.
+inline bool ncsrecordsizeok(std::int32_t recordSize)
+{
+    return ncssamples(recordSize) >= 1 && recordSize <= ncsMaxRecordSize;
 }

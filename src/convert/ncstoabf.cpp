@@ -316,7 +316,7 @@ struct ConversionJob {
 // Reads every file's header into the job; false once a failure is shown.
 bool readheaders(ConversionJob& job)
 {
-    std::vector<char> block(ncsHeaderSize);
+    FileHead head;
     // The first files that gave a record size and a frequency, to name in a mismatch.
     const NcsPiece* sizeFrom = nullptr;
     const NcsPiece* rateFrom = nullptr;
@@ -329,13 +329,10 @@ bool readheaders(ConversionJob& job)
             FilePtr f = openfile(p.name, "rb");
             if (!f)
                 return job.fail(textf(kCouldntOpen, p.name.c_str()));
-            p.size = filesize(f.get());
-            if (p.size < 0 || !seekfile(f.get(), 0))
+            if (!readhead(f.get(), head))
                 return job.fail(textf(kCouldntRead, p.name.c_str()));
-            std::size_t got = std::fread(block.data(), 1, block.size(), f.get());
-            if (got < block.size() && std::ferror(f.get()))
-                return job.fail(textf(kCouldntRead, p.name.c_str()));
-            std::string_view text = ncstext(block.data(), got);
+            p.size = head.size;
+            const std::string_view text = head.text();
             p.own.ADChannel = static_cast<std::int32_t>(c);  // a channel without a number is named by position
             p.found = readncsheader(text, p.own);
             if (o.volts != Use::no && !(p.microvolts = ncsmicrovolts(text)) && o.volts == Use::required)
@@ -366,7 +363,7 @@ bool readheaders(ConversionJob& job)
             // alone may differ (the last file's is used).
             const NcsHeader& v = p.own;
             if (p.found.RecordSize) {
-                if (v.RecordSize <= ncsRecordPrefix || v.RecordSize > ncsMaxRecordSize)
+                if (!ncsrecordsizeok(v.RecordSize))
                     return job.fail(textf(kNoValue, p.name.c_str(), "RecordSize"));
                 if (sizeFrom && sizeFrom->own.RecordSize != v.RecordSize)
                     return job.fail(textf(kDiffer, sizeFrom->name.c_str(), p.name.c_str(), "RecordSize"));

@@ -6,6 +6,7 @@
 #include "convert/lebytes.h"
 #include "convert/ncsheader.h"
 #include "convert/ncstoabf.h"
+#include "numtext/numshort.h"
 #include "numtext/textf.h"
 
 namespace {
@@ -37,13 +38,6 @@ std::string_view keyword(std::string_view text, std::string_view key)
         ++start;
     const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
     return text.substr(start, end - start);
-}
-
-bool sameword(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
 }
 
 }  // namespace
@@ -89,7 +83,7 @@ std::string nevheaderproblem(std::string_view text)
         start = end + 1;
     }
     const std::string_view type = keyword(text, "-FileType ");
-    if (!type.empty() && !sameword(type, "Event"))
+    if (!type.empty() && !sameletters(type, "Event"))
         return textf(kFileType, std::string(type).c_str());
     const std::string_view size = keyword(text, "-RecordSize ");
     if (!size.empty() && size != "184")
@@ -105,18 +99,17 @@ bool NevFile::open(const std::string& path, std::string& problem)
         problem = textf(kCouldntOpen, path.c_str());
         return false;
     }
-    const long long size = filesize(f.get());
-    std::vector<char> block(nevHeaderSize);
-    if (size < 0 || (size >= static_cast<long long>(nevHeaderSize) &&
-                     (!seekfile(f.get(), 0) || std::fread(block.data(), 1, block.size(), f.get()) != block.size()))) {
+    FileHead head;
+    if (!readhead(f.get(), head)) {
         problem = textf(kCouldntRead, path.c_str());
         return false;
     }
-    if (size < static_cast<long long>(nevHeaderSize)) {
+    const long long size = head.size;
+    if (!head.whole()) {
         problem = textf(kTooShort, path.c_str(), size, static_cast<int>(nevHeaderSize));
         return false;
     }
-    const std::string_view text = ncstext(block.data(), block.size());
+    const std::string_view text = head.text();
     if (const std::string why = nevheaderproblem(text); !why.empty()) {
         problem = textf(kNotEvents, path.c_str(), why.c_str());
         return false;

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/ncsheader.h"
 #include "platform/fileops.h"
 
-inline constexpr std::size_t nevHeaderSize = 16384;
+inline constexpr std::size_t nevHeaderSize = ncsHeaderSize;  // the same text header
 inline constexpr std::size_t nevRecordSize = 184;
 
 struct NevField {

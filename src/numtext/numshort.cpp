@@ -1,5 +1,6 @@
 #include "numtext/numshort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -133,6 +134,12 @@ void delchar(std::string& text, int index)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < text.size())
         text.erase(static_cast<std::size_t>(index), 1);
+}
+
+bool sameletters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciilower(x) == asciilower(y); });
 }
 
 void trimblanks(std::string& text)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Shortest text of value with n significant digits (every caller passes 4):
 // trailing zeros of a fraction and a bare trailing point are dropped.
@@ -22,6 +23,15 @@ void inschar(std::string& text, std::size_t index, char c);
 
 // Removes the character at index; an index at or past the end changes nothing.
 void delchar(std::string& text, int index);
+
+// c in lower case when it is an ASCII capital; any other byte as it is.
+inline char asciilower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether a and b are equal but for the case of ASCII letters.
+bool sameletters(std::string_view a, std::string_view b);
 
 // Removes trailing, then leading blanks; a text of blanks becomes empty.
 void trimblanks(std::string& text);

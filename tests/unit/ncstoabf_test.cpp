@@ -234,6 +234,8 @@ TEST_F(Conversion, FailuresAreShownAndLeaveNoOutput)
         {"nosize.ncs", headed("-SamplingFrequency 32000\r\n-ADMaxValue 32767\r\n"),
          "\nnosize.ncs gives no usable RecordSize"},
         {"tiny.ncs", headed(ncslines(20)), "\ntiny.ncs gives no usable RecordSize"},
+        {"nosample.ncs", headed(ncslines(21)), "\nnosample.ncs gives no usable RecordSize"},  // no whole sample
+        {"wide.ncs", headed(ncslines(20 + 2 * 32768 + 2)), "\nwide.ncs gives no usable RecordSize"},
         // Rates no acquisition system has: named with their value, however they would fail later.
         {"zero.ncs", rated("0"), "\nzero.ncs: SamplingFrequency 0" + outside},
         {"nan.ncs", rated("nan"), "\nnan.ncs: SamplingFrequency nan" + outside},
