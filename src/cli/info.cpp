@@ -24,14 +24,6 @@ namespace {
 
 constexpr const char* kNeither = "\n%s is neither an NCS recording nor an ABF file";
 
-// The parts of a warning: what was found, then what the output holds.
-constexpr const char* kHoles =
-    "time-stamp holes: %lld, %s s missing, the largest %s s (the synch array keeps each hole)";
-constexpr const char* kBackwards = "stamps going backwards: %lld%s (the records continue in order)";
-constexpr const char* kSteppedBack = ", %s s back in all";
-constexpr const char* kShortRecords =
-    "records with fewer than %d valid samples: %lld (their invalid samples are copied as data)";
-
 constexpr const char* kImplausible = " (outside %.10g to %.10g Hz: not converted)";
 constexpr const char* kTagsNegative = " (a negative count)";
 constexpr const char* kTagsInHeader = " (at block %d: not after the header)";
@@ -447,21 +439,6 @@ bool ncsinfo(const std::string& path, std::FILE* f, std::string_view text, long 
 }
 
 }  // namespace
-
-std::string timingsummary(const NcsTiming& t)
-{
-    std::vector<std::string> parts;
-    if (t.holes)
-        parts.push_back(textf(kHoles, t.holes, real(t.missing / 1e6).c_str(), real(t.largestHole / 1e6).c_str()));
-    if (t.backwards)
-        parts.push_back(textf(kBackwards, t.backwards, textf(kSteppedBack, real(t.back / 1e6).c_str()).c_str()));
-    if (t.shortRecords)
-        parts.push_back(textf(kShortRecords, t.samples, t.shortRecords));
-    std::string line;
-    for (const std::string& p : parts)
-        line += (line.empty() ? "" : "; ") + p;
-    return line;
-}
 
 bool showinfo(const std::string& path, bool json)
 {

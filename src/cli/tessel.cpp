@@ -116,8 +116,6 @@ constexpr const char* kHelp =
 
 constexpr const char* kSplitHint = "tessel: --split writes a recording this long as %s, %s, ...\n";
 constexpr const char* kGapWarning = "\n%s: %s";
-constexpr const char* kRestarts =
-    "acquisition restarts: %lld, %s s paused in all (the synch array keeps each restart's jump)";
 constexpr const char* kNoEventFile = "\n%s holds no Events.nev: converted without tags";
 constexpr const char* kBadTime = "%s takes seconds from the first record or a clock time HH:MM:SS[.mmm], not %s";
 
@@ -314,11 +312,7 @@ int convert(int argc, char** argv)
             // Readers that ignore the synch array join the pieces around a hole.
             const std::vector<std::string> inputs = combine ? run.selection.files : std::vector<std::string>{path};
             for (std::size_t c = 0; c < outcome.timing.size() && c < inputs.size(); ++c) {
-                const NcsTiming& t = outcome.timing[c];
-                std::string summary = timingsummary(t);
-                if (t.restarts)
-                    summary = textf(kRestarts, t.restarts, numshort(static_cast<float>(t.paused / 1e6), 4).c_str()) +
-                              (summary.empty() ? "" : "; ") + summary;
+                const std::string summary = timingsummary(outcome.timing[c]);
                 if (!summary.empty())
                     messagebox(nullptr, textf(kGapWarning, inputs[c].c_str(), summary.c_str()).c_str(), kWarningCaption);
             }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The line a recording's stamps should follow: one record's duration apart.
 struct NcsLine {
@@ -68,3 +69,9 @@ struct NcsTiming {
 private:
     bool restarting_ = false;
 };
+
+// One line on the restarts, time stamps and valid samples of an input, each
+// finding with what the output holds of it: "time-stamp holes: 3, 4.5 s
+// missing, the largest 1.5 s (the synch array keeps each hole); ..."; empty
+// when there is nothing to tell.
+std::string timingsummary(const NcsTiming& t);

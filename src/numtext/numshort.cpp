@@ -142,6 +142,20 @@ bool sameletters(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciilower(x) == asciilower(y); });
 }
 
+std::string visible(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            s += {'^', static_cast<char>(u ^ 0x40)};
+        else
+            s += c;
+    }
+    return s;
+}
+
 void trimblanks(std::string& text)
 {
     // The first character stays for the leading pass to judge.

@@ -1,7 +1,7 @@
 #pragma once
 // Number text: the shortest text of a real number with a given number of
-// significant digits, and the small in-place text edits shared by the
-// number-list parser and the profile code.
+// significant digits, and the small text edits and comparisons that the
+// number-list parser, the profile code and file names share.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,12 @@ inline char asciilower(char c)
 
 // Whether a and b are equal but for the case of ASCII letters.
 bool sameletters(std::string_view a, std::string_view b);
+
+// text with each control byte shown in caret notation, as terminals show
+// keys ("^[" for escape, "^J" for a line break, "^?" for delete), so that
+// an untrusted text printed on a terminal cannot move the cursor or clear
+// the screen.
+std::string visible(std::string_view text);
 
 // Removes trailing, then leading blanks; a text of blanks becomes empty.
 void trimblanks(std::string& text);

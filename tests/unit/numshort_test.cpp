@@ -96,4 +96,18 @@ TEST(NumShort, TextEdits)
     }
 }
 
+TEST(NumShort, NamesForTheTerminal)
+{
+    // A name that would clear the screen and turn the text red shows every byte it holds; UTF-8 stays.
+    EXPECT_EQ(visible(std::string("x\x1b[2J\x1b[31mRED\n\t\x7f\0.ncs", 21)), "x^[[2J^[[31mRED^J^I^?^@.ncs");
+    EXPECT_EQ(visible("Kanal_\xc3\xbc.ncs"), "Kanal_\xc3\xbc.ncs");
+
+    const char* same[][2] = {{"Events.NEV", "events.nev"}, {"", ""}, {"CSC1", "csc1"}};
+    for (const auto& s : same)
+        EXPECT_TRUE(sameletters(s[0], s[1])) << s[0];
+    const char* differ[][2] = {{"Event", "Events"}, {"\xc3\x9c", "\xc3\xbc"}, {"[", "{"}};
+    for (const auto& d : differ)
+        EXPECT_FALSE(sameletters(d[0], d[1])) << d[0];
+}
+
 }  // namespace
