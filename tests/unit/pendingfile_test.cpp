@@ -89,7 +89,7 @@ TEST(PendingFile, CommitReplacesTheOlderFileAndKeepsItsMode)
 {
     ScratchDir dir;
     writebytes("fresh", "");
-    const fs::perms fresh = fs::status("fresh").permissions();
+    [[maybe_unused]] const fs::perms fresh = fs::status("fresh").permissions();
     fs::remove("fresh");
     for (const int mode : {-1, 0600, 0640, 0604}) {  // -1: no older file
         if (mode >= 0) {
