@@ -1,9 +1,9 @@
 #include "platform/fileops.h"
 
-#include <chrono>
 #include <filesystem>
-#include <random>
 #include <system_error>
+
+#include "platform/pendingfile.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,67 +20,65 @@ FilePtr openfile(const std::string& name, const char* mode)
     return FilePtr(std::fopen(name.c_str(), mode));
 }
 
-namespace {
-
-enum class Made { ok, taken, failed };
-
-// Creates name, failing when anything has that name already.
-Made createnew(const std::string& name, FilePtr& file)
+NewFile createnew(int dir, const std::string& name, bool scratch, FilePtr& file, SystemError& error)
 {
 #ifdef _WIN32
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    (void)dir;
+    // FILE_SHARE_DELETE lets a handler of interruptions delete the file
+    // while the main thread holds it open.
+    const DWORD flags = scratch ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::taken : Made::failed;
+        error = windowserror();
+        return error.code == ERROR_FILE_EXISTS || error.code == ERROR_ALREADY_EXISTS ? NEWFILE_TAKEN : NEWFILE_FAILED;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd == -1) {
+        error = errnoerror();
         CloseHandle(h);
     } else {
         file.reset(_fdopen(fd, "w+b"));
-        if (!file)
+        if (!file) {
+            error = errnoerror();
             _close(fd);
+        }
     }
     if (!file)
         DeleteFileA(name.c_str());
 #else
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EEXIST ? Made::taken : Made::failed;
+    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errnoerror();
+        return error.code == EEXIST ? NEWFILE_TAKEN : NEWFILE_FAILED;
+    }
     file.reset(fdopen(fd, "w+b"));
     if (!file) {
+        error = errnoerror();
         close(fd);
-        unlink(name.c_str());
+        unlinkat(dir, name.c_str(), 0);
+    } else if (scratch && unlinkat(dir, name.c_str(), 0) != 0) {
+        error = errnoerror();
+        file.reset();
     }
 #endif
-    return file ? Made::ok : Made::failed;
+    return file ? NEWFILE_MADE : NEWFILE_FAILED;
 }
-
-// Names another process cannot foresee, without a source that may be
-// missing: the clock and the process number seed the generator.
-std::uint32_t randomname()
-{
-#ifdef _WIN32
-    const std::uint64_t pid = GetCurrentProcessId();
-#else
-    const std::uint64_t pid = static_cast<std::uint64_t>(getpid());
-#endif
-    static std::mt19937_64 gen(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                               (pid << 32));
-    return static_cast<std::uint32_t>(gen());
-}
-
-}  // namespace
 
 FilePtr createunique(const std::string& beside, std::string& name)
 {
     FilePtr file;
+    SystemError error;
+#ifdef _WIN32
+    const int here = -1;
+#else
+    const int here = AT_FDCWD;
+#endif
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(randomname()));
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(tempnumber()));
         name = beside + suffix;
-        if (createnew(name, file) != Made::taken)
+        if (createnew(here, name, false, file, error) != NEWFILE_TAKEN)
             return file;
     }
     return file;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/systemerror.h"
+
 struct FileCloser {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
@@ -13,6 +15,17 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens with std::fopen semantics; a null FilePtr on failure.
 FilePtr openfile(const std::string& name, const char* mode);
+
+// What createnew did.
+enum NewFile { NEWFILE_MADE, NEWFILE_TAKEN, NEWFILE_FAILED };
+
+// Creates name for reading and writing, in binary, only where nothing, not
+// even a link, has that name (O_EXCL | O_NOFOLLOW, or CREATE_NEW); on POSIX
+// name is in the folder of descriptor dir. On Windows, where dir is not
+// used, the file may be deleted while open; it goes at its last close. A
+// scratch file has no name once made (POSIX) or goes when closed (Windows).
+// Sets error unless the file is made.
+NewFile createnew(int dir, const std::string& name, bool scratch, FilePtr& file, SystemError& error);
 
 // Creates a new file named beside (its name, a dot, eight random hex
 // digits and ".tmp") and opens it for reading and writing. The name is
