@@ -1,28 +1,37 @@
 #!/usr/bin/python3
-"""Converts generated NCS files with tessel and reads both sides back with
-python3-neo, which knows neither program.
+"""Converts generated NCS files with tessel and reads the inputs back with
+python3-neo and the outputs with python3-neo, python3-biosig and, through
+python3-stfio, the ABF vendor's own reading library; none of them knows tessel.
+Each output's synch array and tags are also checked entry by entry against
+abftiming, which works them out from the NCS stamps alone.
 
-Usage: interop_test.py --tessel PATH --ncsgen PATH --workdir DIR [unittest args]
+Usage: interop_test.py --tessel PATH --ncsgen PATH --sopenfail PATH --workdir DIR [unittest args]
 """
 
 import argparse
 import ast
+import collections
 import copy
 import datetime
 import glob
 import hashlib
 import json
 import os
+import pickle
 import shutil
 import subprocess
 import sys
 import unittest
+import warnings
 
+import biosig
 import numpy as np
 from neo.rawio import AxonRawIO, NeuralynxRawIO, axonrawio
 
+import abftiming
+from abftiming import SAMPLES_PER_RECORD, Timing
+
 ARGS = None
-SAMPLES_PER_RECORD = 512
 RECORD_US = SAMPLES_PER_RECORD * 1e6 / 32000  # one record at ncsgen's default rate
 NCS_HEADER = 16384
 NCS_RECORD = np.dtype([('timestamp', '<u8'), ('channel', '<u4'), ('frequency', '<u4'),
@@ -86,7 +95,10 @@ class NcsInput:
 
     def __init__(self, path):
         self.path = path
-        reader = parsed(NeuralynxRawIO, path)
+        with warnings.catch_warnings():
+            # neo's section finder subtracts the unsigned stamps of a clock that stepped back; it reads them right.
+            warnings.filterwarnings('ignore', 'overflow encountered', RuntimeWarning)
+            reader = parsed(NeuralynxRawIO, path)
         self.segments = reader.header['nb_segment'][0]
         channel = reader.header['signal_channels'][0]
         self.adchannel = int(channel['id'])
@@ -96,9 +108,24 @@ class NcsInput:
                                    for s in range(self.segments)])
         self.gain = float(channel['gain'])  # microvolts per step, negative when inverted
         self.units = channel['units']
+        self.name = reader.file_headers[path]['channel_names'][0]  # AcqEntName
         self.opened = reader.file_headers[path]['recording_opened']
         self.admax = int(reader.file_headers[path]['ADMaxValue'])
         self.timestamps = np.fromfile(path, dtype=NCS_RECORD, offset=NCS_HEADER)['timestamp']
+        self.first_stamp = int(self.timestamps[0])  # that of the opening time, whatever part is kept
+
+    def abf_name(self, plain):
+        return 'EEG Ch %d' % self.adchannel if plain else self.name
+
+    def step(self, plain):
+        """One A/D step in the units the ABF file gives: 10 V over ADMaxValue + 1 steps shown as mV,
+        or microvolts."""
+        return 10 / (self.admax + 1) if plain else self.gain
+
+    def start(self):
+        """When the first record held was taken, as an ABF header holds it (whole milliseconds)."""
+        start = self.opened + datetime.timedelta(microseconds=int(self.timestamps[0]) - self.first_stamp)
+        return start.replace(microsecond=start.microsecond // 1000 * 1000)
 
 
 def nev_events(path):
@@ -137,10 +164,76 @@ class AbfOutput:
         self.starts = [reader.get_signal_t_start(0, s, 0) for s in range(segments)]
 
 
-class Checks:
-    """What neo reads of an ABF file against the inputs it should hold."""
+def abf_fields(path):
+    """What an ABF 1.x file's header holds of its timing, read at the fields' offsets; its synch
+    array as (lStart, lLength) rows; its tags as (lTagTime, comment, nTagType, nVoiceChannel)."""
+    with open(path, 'rb') as f:
+        data = f.read()
 
-    def check_abf(self, path, inputs):
+    def field(offset, kind):
+        return np.frombuffer(data, kind, count=1, offset=offset)[0].item()
+
+    synch_at, tags_at = field(92, '<i4') * 512, field(44, '<i4') * 512  # blocks
+    tag = np.dtype([('time', '<i4'), ('comment', 'S56'), ('type', '<i2'), ('voice', '<i2')])
+    return {'channels': field(120, '<i2'), 'interval': field(122, '<f4'), 'resolution': field(252, '<i4'),
+            'start': (field(20, '<i4'), field(24, '<i4'), field(366, '<i2')),  # yyyymmdd, s, ms
+            'synch': np.frombuffer(data, '<i4', count=2 * field(96, '<i4'), offset=synch_at).reshape(-1, 2),
+            'tags': [(int(t['time']), t['comment'].rstrip(b' '), int(t['type']), int(t['voice']))
+                     for t in np.frombuffer(data, tag, count=field(48, '<i4'), offset=tags_at)]}
+
+
+def vendor_read(paths):
+    """What the ABF vendor's own reading library shows of each file (see vendor_read.py)."""
+    out = os.path.join(ARGS.workdir, 'vendor-read.pickle')
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'vendor_read.py')
+    p = subprocess.run(['/usr/bin/python3', script, out] + paths, capture_output=True, text=True, timeout=120,
+                       env=dict(os.environ, LD_PRELOAD=ARGS.sopenfail))
+    if p.returncode != 0:
+        raise AssertionError('vendor_read.py exited with %d\n%s' % (p.returncode, p.stderr))
+    with open(out, 'rb') as f:
+        return [dict(read, stderr=p.stderr) for read in pickle.load(f)]
+
+
+def vendor_sections(starts, timing):
+    """The section lengths (per channel) the vendor library shows of a gap-free file: a new section
+    wherever a start does not follow on from the record before, each continuous run cut into
+    sections of at most 8192 samples over all channels."""
+    most = 8192 // timing.n
+    runs = np.split(np.asarray(starts), np.flatnonzero(np.diff(starts) != timing.length) + 1)
+    lengths = []
+    for run in runs:
+        whole, rest = divmod(len(run) * SAMPLES_PER_RECORD, most)
+        lengths += [most] * whole + [rest] * (rest > 0)
+    return lengths
+
+
+# One output file: the inputs' records it holds (one input a channel), their synch starts, its
+# tags as (lTagTime, event), and whether it has the --plain header.
+Expected = collections.namedtuple('Expected', 'path inputs timing starts tags plain')
+
+
+def plan(path, inputs, events=(), whole=True, split=False, plain=False):
+    """What converting the inputs (one per channel, in order) to path should give: one file, or
+    with split the parts path_part1.abf, ... . A whole recording's first record starts at its
+    time after the first input's; a range's, at 0."""
+    timing = Timing(len(inputs), inputs[0].rate)
+    stamps = inputs[-1].timestamps
+    start = abftiming.first_start(stamps, inputs[0].timestamps[0], timing) if whole else 0
+    parts = abftiming.parts(stamps, timing, start, split)
+    stops = [first for first, _ in parts[1:]] + [len(stamps)]
+    planned = []
+    for k, ((first, starts), stop) in enumerate(zip(parts, stops), 1):
+        following = stamps[stop] if stop < len(stamps) else None
+        planned.append(Expected(path[:-4] + '_part%d.abf' % k if split else path,
+                                [joined([ncs], first, stop) for ncs in inputs], timing, starts,
+                                abftiming.tags(events, stamps[first:stop], starts, timing, following), plain))
+    return planned
+
+
+class Checks:
+    """What the readers read of an ABF file against the inputs it should hold."""
+
+    def check_abf(self, path, inputs, plain=False):
         abf = AbfOutput(path)
         n = len(inputs)
         self.assertLess(abs(abf.version - 1.65), 1e-6)
@@ -150,16 +243,15 @@ class Checks:
         for c, (channel, ncs) in enumerate(zip(abf.channels, inputs)):
             with self.subTest(channel=c):
                 # neo removes every blank from the name; the field keeps them.
-                self.assertEqual(channel['name'], 'EEGCh%d' % ncs.adchannel)
-                self.assertEqual(abf.info['sADCChannelName'][c].rstrip(b' '),
-                                 b'EEG Ch %d' % ncs.adchannel)
-                self.assertEqual(channel['units'], 'mV')
+                name = ncs.abf_name(plain)
+                self.assertEqual(channel['name'], name.replace(' ', ''))
+                self.assertEqual(abf.info['sADCChannelName'][c].rstrip(b' '), name.encode())
+                self.assertEqual(channel['units'], 'mV' if plain else 'uV')
                 # The per-channel rate comes back from a single-precision
                 # interval of 1e6 / n / rate microseconds.
                 self.assertLess(abs(channel['sampling_rate'] / ncs.rate - 1), 1e-6)
-                # 10 V over ADMaxValue + 1 steps; any stray default gain or
-                # scale factor on a channel shows here.
-                self.assertLess(abs(channel['gain'] * (ncs.admax + 1) / 10 - 1), 1e-6)
+                # Any stray default gain or scale factor on a channel shows here.
+                self.assertLess(abs(channel['gain'] / ncs.step(plain) - 1), 2e-7)
                 self.assertEqual(channel['offset'], 0)
                 self.assertEqual(abf.data.dtype, np.int16)
                 self.assertEqual(abf.data.shape, (ncs.raw.size, n))
@@ -188,6 +280,76 @@ class Checks:
             self.assertLessEqual(abs(start * us - elapsed), interval + 1e-6 * abs(elapsed) + 1,
                                  'record %d starts at %g us, not %d' % (record, start * us, elapsed))
 
+    def check_files(self, outputs):
+        """Each file's synch array and tags are those planned; the vendor library opens it and reads
+        every sample, in sections that break at its holes; python3-biosig reads a default header and
+        the samples."""
+        for out, read in zip(outputs, vendor_read([out.path for out in outputs])):
+            with self.subTest(file=out.path):
+                fields = abf_fields(out.path)
+                self.assertEqual((fields['channels'], fields['interval']), (out.timing.n, out.timing.interval))
+                np.testing.assert_array_equal(fields['synch'], [(s, out.timing.length) for s in out.starts])
+                self.assertEqual(fields['tags'], [(time, text.encode('latin-1')[:56].rstrip(b' '), 1, 0)
+                                                  for time, (_, _, _, text) in out.tags])
+                start = out.inputs[0].start()
+                self.assertEqual(fields['start'], (0, 0, 0) if out.plain else (
+                    start.year * 10000 + start.month * 100 + start.day,
+                    start.hour * 3600 + start.minute * 60 + start.second, start.microsecond // 1000))
+                self.check_vendor(out, read)
+                if not out.plain:
+                    self.check_biosig(out, fields['resolution'] - 1)
+
+    def check_values(self, values, ncs, plain, saturated=None):
+        """Read values are the input's samples in the file's units, as exactly as single precision allows;
+        not a number where a sample lies at or beyond saturated steps, if given."""
+        step = ncs.step(plain)
+        want = ncs.raw.astype(np.float64)
+        if saturated:
+            want[np.abs(want) >= saturated] = np.nan
+        np.testing.assert_array_equal(np.rint(values / step), want)
+        np.testing.assert_allclose(values, want * step, rtol=3e-7, atol=0)
+
+    def check_vendor(self, out, read):
+        self.assertNotIn('error', read, read['stderr'])
+        # Milliseconds per sample of one channel.
+        self.assertAlmostEqual(read['dt'], out.timing.interval * out.timing.n / 1000, delta=1e-12)
+        self.assertEqual(len(read['channels']), out.timing.n)
+        lengths = vendor_sections(out.starts, out.timing)
+        for c, (channel, ncs) in enumerate(zip(read['channels'], out.inputs)):
+            with self.subTest(channel=c):
+                # This reader ends a name at its field's first two blanks, so one of 9 or 10
+                # characters runs on into the next channel's.
+                name = ncs.abf_name(out.plain)
+                self.assertEqual(channel['name'] if len(name) < 9 else channel['name'][:len(name)], name)
+                self.assertEqual(channel['units'], 'mV' if out.plain else 'uV')
+                self.assertEqual([len(s) for s in channel['sections']], lengths)
+                self.check_values(np.concatenate(channel['sections']), ncs, out.plain)
+        if not out.plain:
+            # stfio's date from the vendor library comes 1900 years and a month late.
+            start = out.inputs[0].start()
+            self.assertEqual((read['date'], read['time']), ('%04d-%02d-%02d' % (
+                start.year + 1900, start.month + 1, start.day), start.strftime('%H:%M:%S')))
+
+    def check_biosig(self, out, saturated):
+        """saturated: the A/D steps from which biosig sees a sample as out of range, the header's
+        lADCResolution - 1."""
+        header = json.loads(biosig.header(out.path))
+        data = biosig.data(out.path)
+        self.assertEqual([(c['Label'], c['PhysicalUnit']) for c in header['CHANNEL']],
+                         [(ncs.name, 'uV') for ncs in out.inputs])
+        for c, ncs in enumerate(out.inputs):
+            self.check_values(data[:, c], ncs, False, saturated)
+        # biosig takes the whole seconds (not nFileStartMillisecs) and counts in 2^-32 days (20 us).
+        started = datetime.datetime.strptime(header['StartOfRecording'], '%Y-%m-%d %H:%M:%S.%f')
+        self.assertLess(abs(started - out.inputs[0].start().replace(microsecond=0)), datetime.timedelta(microseconds=30))
+        # Tags come as events (0x7ffe marks where a section starts) at the whole samples of one
+        # channel that lTagTime holds, with the comment's first 55 characters.
+        tags = [(e['Description'].rstrip(' '), e['POS']) for e in header.get('EVENT', []) if e['TYP'] != '0x7ffe']
+        self.assertEqual([text for text, _ in tags], [text[:55].rstrip(' ') for _, (_, _, _, text) in out.tags])
+        n, interval = out.timing.n, out.timing.interval
+        np.testing.assert_allclose([pos for _, pos in tags], [time // n * n * interval / 1e6 for time, _ in out.tags],
+                                   rtol=0, atol=1e-6)
+
     def check_tags(self, abf_path, events, origin, end, n):
         """The tags of abf_path are the events from origin to end (us), in order."""
         reader = parsed(AxonRawIO, abf_path)
@@ -205,8 +367,8 @@ class Checks:
 
 
 class ConversionCase(Checks):
-    """Generates inputs, converts them combined and separately, and checks
-    both results. The table below sets the recordings."""
+    """Generates continuous inputs, converts them combined and separately, and
+    checks both results with every reader. The table below sets the recordings."""
 
     @classmethod
     def setUpClass(cls):
@@ -218,10 +380,10 @@ class ConversionCase(Checks):
         order = cls.order or list(range(cls.channels))
         cls.combined_inputs = [cls.inputs[i] for i in order]
         combined = [cls.paths[i] for i in order]
-        cls.combine_run = run([ARGS.tessel, 'convert', '--combine', '--quiet', '--plain'] + combined)
+        plain = ['--plain'] if cls.plain else []
+        cls.combine_run = run([ARGS.tessel, 'convert', '--combine', '--quiet'] + plain + combined)
         cls.combined_path = combined[0][:-4] + '.abf'
-        cls.separate_run = run([ARGS.tessel, 'convert', '--quiet', '--plain', '--output-dir', cls.outdir]
-                               + cls.paths)
+        cls.separate_run = run([ARGS.tessel, 'convert', '--quiet', '--output-dir', cls.outdir] + plain + cls.paths)
 
     def test_inputs_and_what_is_left(self):
         # Guards the rest: neo must see one gap-free section at the header's rate.
@@ -240,25 +402,28 @@ class ConversionCase(Checks):
 
     def test_outputs(self):
         separate = [os.path.join(self.outdir, os.path.basename(p)[:-4] + '.abf') for p in self.paths]
-        for path, inputs in [(self.combined_path, self.combined_inputs)] + [
-                (out, [ncs]) for out, ncs in zip(separate, self.inputs)]:
+        outputs = [(self.combined_path, self.combined_inputs)] + [(out, [ncs]) for out, ncs in zip(separate, self.inputs)]
+        for path, inputs in outputs:
             with self.subTest(file=path):
-                self.check_abf(path, inputs)
+                self.check_abf(path, inputs, self.plain)
+        self.check_files([out for path, inputs in outputs for out in plan(path, inputs, plain=self.plain)])
 
 
-# Channels, records, rate, further ncsgen options, and the order of the inputs given to --combine.
-for name, channels, records, frequency, extra, order in (
-        ('Rate32k', 3, 100, '32000', [], None),
+# Channels, records, rate, further ncsgen options, the order of the inputs given to --combine, --plain.
+# The intervals of 3 and 5 channels at 30303.03 Hz and of 3 at 32 kHz are inexact in single precision.
+for name, channels, records, frequency, extra, order, plain in (
+        ('Rate32k', 3, 100, '32000', [], None, False),
         # Channel numbers far from the file positions, and combined out of order,
         # so names must come from each header and channels follow the arguments.
-        ('Rate16kTwelveBit', 3, 64, '16000', ['--first-channel', '30', '--ad-max-value', '2047', '--seed', '77'],
-         [2, 0, 1]),
-        ('FractionalRate', 2, 40, '30303.03', [], None),
-        ('SixteenChannels', 16, 12, '32000', [], None),
+        ('Rate16kTwelveBitPlain', 3, 64, '16000', ['--first-channel', '30', '--ad-max-value', '2047', '--seed', '77'],
+         [2, 0, 1], True),
+        ('FractionalRate', 3, 40, '30303.03', [], None, False),
+        ('FractionalRateFiveChannels', 5, 40, '30303.03', ['--input-inverted', 'false'], None, False),
+        ('SixteenChannels', 16, 12, '32000', [], None, False),
         # A first time stamp of 0 must count as a time like any other.
-        ('SingleChannelFromTimeZero', 1, 40, '32000', ['--start-time', '0'], None)):
+        ('SingleChannelFromTimeZero', 1, 40, '32000', ['--start-time', '0'], None, False)):
     globals()[name] = type(name, (ConversionCase, unittest.TestCase), dict(
-        channels=channels, records=records, frequency=frequency, extra=extra, order=order))
+        channels=channels, records=records, frequency=frequency, extra=extra, order=order, plain=plain))
 
 
 class Volts(unittest.TestCase):
@@ -342,10 +507,46 @@ class Tags(Checks, unittest.TestCase):
                                                          '--event=-3000:3', '--event', '700000:5:' + 'x' * 80], n)
                 p = run([ARGS.tessel, 'convert', '--quiet', '--combine', '--events', folder])
                 events = nev_events(os.path.join(folder, 'Events.nev'))
-                stamps = NcsInput(paths[-1]).timestamps.astype(np.int64)
+                inputs = [NcsInput(path) for path in paths]
+                stamps = inputs[-1].timestamps.astype(np.int64)
                 held = self.check_tags(paths[0][:-4] + '.abf', events, stamps[0], stamps[-1] + RECORD_US, n)
                 self.assertGreater(held, 10)
                 self.assertIn('%d of its %d events lie before' % (len(events) - held, len(events)), p.stderr)
+                self.check_files(plan(paths[0][:-4] + '.abf', inputs, events))
+
+
+class Clocks(Checks, unittest.TestCase):
+    """Holes, clocks that step back and repeated stamps: the synch array and tags follow the records,
+    every reader reads every sample, the vendor library's sections break exactly at the holes, and
+    info counts what abftiming counts."""
+
+    CASES = [  # channels, records, ncsgen's options
+        # Holes of 1 s down to just over half a sample (15.625 us), and one just under.
+        (3, 40, '--gap 7:1000000 --gap 9:100 --gap 12:16 --gap 15:15 --gap 30:40'),
+        # At 1000 Hz the stamps reach the edges: half a sample on (500 us) is no hole, 501 us is;
+        # 2.5 intervals round to 3; back as far. Events at the first stamp, and at the end of the
+        # last record and 1 us before it.
+        (1, 30, '--frequency 1000 --gap 5:500 --gap 8:501 --gap 12:2500 --gap 15:-2500 --gap 17:-501 --gap 20:-500'
+         ' --event 0:9 --event 15359999:10 --event 15360000:11'),
+        (2, 40, '--gap 20:-100000 --gap 30:3000'),  # steps back, within the recording
+        (3, 40, '--gap 20:-3000000'),  # to before its first record
+        (2, 30, '--gap 12:-16000 --gap 13:16000'),  # a stamp repeated, then a hole
+    ]
+
+    def test_records_follow_each_other(self):
+        outputs = []
+        for k, (channels, records, options) in enumerate(self.CASES):
+            folder, paths = generate('clocks-%d' % k, options.split() + ['--events', '3'], channels, records)
+            run([ARGS.tessel, 'convert', '--quiet', '--combine', '--events', folder])
+            outputs += plan(paths[0][:-4] + '.abf', [NcsInput(path) for path in paths],
+                            nev_events(os.path.join(folder, 'Events.nev')))
+        self.check_files(outputs)
+        infos = json.loads(run([ARGS.tessel, 'info', '--json'] + [out.inputs[0].path for out in outputs]).stdout)
+        for out, info in zip(outputs, infos):
+            with self.subTest(file=out.inputs[0].path):
+                want = abftiming.breaks(out.inputs[0].timestamps, out.timing)
+                self.assertEqual(info['discontinuities'], info['holes'])
+                self.assertEqual({key: round(info[key]) for key in want}, {key: round(v) for key, v in want.items()})
 
 
 class Split(Checks, unittest.TestCase):
@@ -371,24 +572,31 @@ class Split(Checks, unittest.TestCase):
                 data = []
                 for k, first, end in ((1, 0, ends[0]), (2, 25, ends[1])):
                     part = os.path.join(out, 'CSC1_part%d.abf' % k)
-                    abf = AbfOutput(part)
-                    data.append(abf.data)
-                    self.assertEqual(abf.info['lSynchArraySize'], abf.data.shape[0] // SAMPLES_PER_RECORD)
-                    # Each part's synch array counts from its own first record.
-                    synch = np.fromfile(part, dtype='<i4', offset=abf.info['lSynchArrayPtr'] * 512,
-                                        count=2 * abf.info['lSynchArraySize']).reshape(-1, 2)
-                    held = stamps[first:first + len(synch)]
-                    interval = float(abf.info['fADCSampleInterval'])
-                    np.testing.assert_array_equal(synch[:, 0], np.trunc((held - held[0]) / np.float32(interval)))
-                    np.testing.assert_array_equal(synch[:, 1], SAMPLES_PER_RECORD * len(inputs))
+                    data.append(AbfOutput(part).data)
                     self.check_tags(part, events if options else [], stamps[first], end, 2)
                 for c, ncs in enumerate(inputs):
                     np.testing.assert_array_equal(np.concatenate(data)[:, c], ncs.raw)
+                self.check_files(plan(os.path.join(out, 'CSC1.abf'), inputs, events if options else (), split=True))
+
+    def test_a_part_ends_where_a_start_would_pass_int32(self):
+        # Two channels: 15.625 us intervals, 1024 of them a record. A pause that takes record 25's
+        # start to 2^31 - 1 keeps it in the first part; one interval more starts the second with it.
+        for gap, first_part in ((33554031984, 26), (33554032000, 25)):
+            with self.subTest(gap=gap):
+                folder, paths = generate('split-%d' % gap, ['--gap', '25:%d' % gap, '--events', '5'], 2, 30)
+                out = fresh('split-%d-out' % gap)
+                run([ARGS.tessel, 'convert', '--quiet', '--combine', '--split', '--events', '--output-dir', out, folder])
+                planned = plan(os.path.join(out, 'CSC1.abf'), [NcsInput(p) for p in paths],
+                               nev_events(os.path.join(folder, 'Events.nev')), split=True)
+                self.assertEqual([len(part.starts) for part in planned], [first_part, 30 - first_part])
+                self.assertEqual(sorted(os.listdir(out)), [os.path.basename(part.path) for part in planned])
+                self.check_files(planned)
 
 
 class Sessions(Checks, unittest.TestCase):
-    """A folder with restarts, and ranges: every sample and record start
-    that neo reads of the ABF file is that of the NCS records it should hold."""
+    """A folder with restarts, inputs that started apart, and ranges: every sample and record start
+    that neo reads of the ABF file is that of the NCS records it should hold, and so is every synch
+    entry, tag and sample that the other readers read."""
 
     def test_restart_files_continue_their_channels(self):
         folder, paths = generate('restarts', [], 3, 30)
@@ -397,12 +605,26 @@ class Sessions(Checks, unittest.TestCase):
         for c in range(3):
             shutil.copy(os.path.join(later, 'CSC%d.ncs' % (c + 1)), os.path.join(folder, 'CSC%d_0001.ncs' % (c + 1)))
             shutil.copy(os.path.join(last, 'CSC%d.ncs' % (c + 1)), os.path.join(folder, 'CSC%d_0002.ncs' % (c + 1)))
-        p = run([ARGS.tessel, 'convert', '--quiet', '--plain', '--combine', folder])
+        p = run([ARGS.tessel, 'convert', '--quiet', '--combine', folder])
         self.assertEqual(p.stderr.count('acquisition restarts: 2'), 3)
         self.assertEqual(sorted(n for n in os.listdir(folder) if n.endswith('.abf')), ['CSC1.abf'])
         inputs = [joined([NcsInput(os.path.join(d, 'CSC%d.ncs' % (c + 1))) for d in (folder, later, last)])
                   for c in range(3)]
         self.check_abf(paths[0][:-4] + '.abf', inputs)
+        self.check_files(plan(paths[0][:-4] + '.abf', inputs))
+
+    def test_inputs_started_apart(self):
+        # The synch array holds the last input's stamps, from the first input's first: 4 ms is 256
+        # intervals; the other way round the first record starts at 0, not before.
+        early, late = (NcsInput(generate('apart-%d' % us, ['--start-time', str(us), '--seed', str(seed)])[1][0])
+                       for us, seed in ((1000, 1), (5000, 3)))
+        outputs = []
+        for inputs in ([early, late], [late, early]):
+            out = fresh('apart-%s-out' % os.path.basename(os.path.dirname(inputs[0].path)))
+            run([ARGS.tessel, 'convert', '--quiet', '--combine', '--output-dir', out] + [ncs.path for ncs in inputs])
+            outputs += plan(os.path.join(out, 'CSC1.abf'), inputs)
+        self.assertEqual([out.starts[0] for out in outputs], [256, 0])
+        self.check_files(outputs)
 
     def test_ranges(self):
         folder, paths = generate('ranges', ['--gap', '30:1000000', '--events', '3'], 2, 60)
@@ -415,19 +637,17 @@ class Sessions(Checks, unittest.TestCase):
                                     (['--to', '0.016'], 0, 1)):
             with self.subTest(bounds=bounds):
                 out = fresh('ranges-out')
-                run([ARGS.tessel, 'convert', '--quiet', '--plain', '--combine', '--start-time', '--events', '--output-dir', out]
-                    + bounds + paths)
+                run([ARGS.tessel, 'convert', '--quiet', '--combine', '--events', '--output-dir', out] + bounds + paths)
                 abf = os.path.join(out, 'CSC1.abf')
-                self.check_abf(abf, [joined([ncs], first, stop) for ncs in inputs])
+                held = [joined([ncs], first, stop) for ncs in inputs]
+                self.check_abf(abf, held)
                 self.check_tags(abf, events, stamps[first], stamps[stop - 1] + RECORD_US, 2)
-                start = inputs[0].opened + datetime.timedelta(
-                    microseconds=int(inputs[0].timestamps[first] - inputs[0].timestamps[0]))
                 # The header holds whole milliseconds, which neo adds in floating point.
+                start = held[0].start()
                 got = datetime.datetime.combine(
                     start.date(), parsed(AxonRawIO, abf).raw_annotations['blocks'][0]['rec_datetime'].time())
-                self.assertLess(abs(got - start.replace(microsecond=start.microsecond // 1000 * 1000)),
-                                datetime.timedelta(microseconds=10))
-
+                self.assertLess(abs(got - start), datetime.timedelta(microseconds=10))
+                self.check_files(plan(abf, held, events, whole=False))
 
     def test_names_read_back(self):
         folder, paths = generate('names', [], 2, 4)
@@ -484,6 +704,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--tessel', required=True)
     parser.add_argument('--ncsgen', required=True)
+    parser.add_argument('--sopenfail', required=True, help='the module that sends stfio down the vendor path')
     parser.add_argument('--workdir', required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.workdir = os.path.abspath(ARGS.workdir)
