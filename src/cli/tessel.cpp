@@ -171,157 +171,165 @@ private:
     std::set<std::string> told_;
 };
 
-// What one conversion takes: the selection, and the names to call it with
-// (each file when converted separately, the first when combined).
-struct Run {
-    FileSelection selection;
-    std::vector<std::string> paths;
+// The convert command's arguments.
+struct ConvertCommand {
+    bool combine = false, quiet = false, events = false;
+    ConvertOptions options;
+    std::string outputdir;
+    std::vector<std::string> inputs;
 };
 
-int convert(int argc, char** argv)
+// One conversion: its channels and the file it makes.
+struct Conversion {
+    std::vector<ChannelFiles> channels;
+    std::string output;
+};
+
+// The command's arguments; a usage problem when they make no command.
+std::string parseconvert(int argc, char** argv, ConvertCommand& cmd)
 {
-    bool combine = false, quiet = false, events = false;
-    bool plain = false, volts = false, startTime = false, names = false;
-    ConvertOptions options;
-    std::string outputdir, problem;
-    std::vector<std::string> args;
-    bool flags = true;
+    bool plain = false, volts = false, startTime = false, names = false, flags = true;
+    std::string problem;
+    ConvertOptions& o = cmd.options;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (flags && arg == "--") {
+        if (!flags || arg.size() < 2 || arg[0] != '-') {
+            cmd.inputs.push_back(arg);
+        } else if (arg == "--") {
             flags = false;
-        } else if (flags && arg == "--combine") {
-            combine = true;
-        } else if (flags && arg == "--quiet") {
-            quiet = true;
-        } else if (flags && arg == "--plain") {
-            plain = true;
-        } else if (flags && arg == "--volts") {
-            volts = true;
-        } else if (flags && arg == "--start-time") {
-            startTime = true;
-        } else if (flags && arg == "--names") {
-            names = true;
-        } else if (flags && arg == "--split") {
-            options.split = true;
-        } else if (flags && (arg == "--from" || arg == "--to")) {
+        } else if (arg == "--combine" || arg == "--quiet" || arg == "--split" || arg == "--plain" ||
+                   arg == "--volts" || arg == "--start-time" || arg == "--names") {
+            bool& flag = arg == "--combine" ? cmd.combine : arg == "--quiet" ? cmd.quiet : arg == "--split" ? o.split
+                       : arg == "--plain" ? plain : arg == "--volts" ? volts : arg == "--start-time" ? startTime : names;
+            flag = true;
+        } else if (arg == "--from" || arg == "--to") {
             if (++i == argc)
-                return usage(textf("%s needs a time", arg.c_str()).c_str());
-            if (!timeoption(arg.c_str(), argv[i], arg == "--from" ? options.from : options.to, problem))
-                return usage(problem.c_str());
-        } else if (flags && (arg == "--events" || arg.starts_with("--events="))) {
+                return textf("%s needs a time", arg.c_str());
+            if (!timeoption(arg.c_str(), argv[i], arg == "--from" ? o.from : o.to, problem))
+                return problem;
+        } else if (arg == "--events" || arg.starts_with("--events=")) {
             // The file is optional: a next argument that ends in .nev is it.
-            events = true;
+            cmd.events = true;
             if (arg != "--events")
-                options.events = arg.substr(std::strlen("--events="));
+                o.events = arg.substr(std::strlen("--events="));
             else if (i + 1 < argc && hasextension(argv[i + 1], ".nev"))
-                options.events = argv[++i];
-            if (arg != "--events" && options.events.empty())
-                return usage("--events= needs a file");
-        } else if (flags && arg == "--output-dir") {
+                o.events = argv[++i];
+            if (arg != "--events" && o.events.empty())
+                return "--events= needs a file";
+        } else if (arg == "--output-dir") {
             if (++i == argc)
-                return usage("--output-dir needs a folder");
-            outputdir = argv[i];
-        } else if (flags && arg.size() > 1 && arg[0] == '-') {
-            return usage(textf("unknown option %s", arg.c_str()).c_str());
+                return "--output-dir needs a folder";
+            cmd.outputdir = argv[i];
         } else {
-            args.push_back(arg);
+            return textf("unknown option %s", arg.c_str());
         }
     }
-    if (args.empty())
-        return usage("no input files");
+    if (cmd.inputs.empty())
+        return "no input files";
+    if (o.from && o.to && o.from->clock == o.to->clock && o.from->micros >= o.to->micros)
+        return "--from must come before --to";
     // What readers should show by default; asked for by name, a value the
     // header lacks is refused (units) or told (start time).
     const Use given = plain ? Use::no : Use::ifpresent;
-    options.volts = volts ? Use::required : given;
-    options.startTime = startTime ? Use::required : given;
-    options.names = names ? Use::ifpresent : given;
-    if (options.from && options.to && options.from->clock == options.to->clock &&
-        options.from->micros >= options.to->micros)
-        return usage("--from must come before --to");
-    std::vector<InputGroup> groups;
-    if (!groupinputs(args, groups, problem))
-        return usage(problem.c_str());
+    o.volts = volts ? Use::required : given;
+    o.startTime = startTime ? Use::required : given;
+    o.names = names ? Use::ifpresent : given;
+    return {};
+}
 
-    // Combined, several folders are several sessions: one file each.
+// The conversions the inputs make: each file its own, or combined, all of
+// them one, and several folders one each (each a session); a usage problem
+// when they cannot be made.
+std::string planconversions(const ConvertCommand& cmd, std::vector<Conversion>& conversions)
+{
+    std::vector<InputGroup> groups;
+    std::string problem;
+    if (!groupinputs(cmd.inputs, groups, problem))
+        return problem;
     const auto folders = std::count_if(groups.begin(), groups.end(), [](const InputGroup& g) { return g.folder; });
-    const bool sessions = combine && folders > 1;
+    const bool sessions = cmd.combine && folders > 1;
     if (sessions && folders < static_cast<std::ptrdiff_t>(groups.size()))
-        return usage("--combine takes either folders, one file each, or files, one file of all");
-    std::vector<Run> runs(sessions ? groups.size() : 1);
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        FileSelection& selection = runs[sessions ? g : 0].selection;
-        selection.files.insert(selection.files.end(), groups[g].files.begin(), groups[g].files.end());
-        selection.continued.insert(selection.continued.end(), groups[g].continued.begin(), groups[g].continued.end());
-    }
-    for (Run& run : runs) {
-        run.selection.combine = combine ? 'Y' : 'N';
-        if (combine && run.selection.nfiles() > maxInputs)
-            return usage(textf("--combine takes at most %d files", maxInputs).c_str());
-        run.paths = combine ? std::vector<std::string>{run.selection.files.front()} : run.selection.files;
-    }
+        return "--combine takes either folders, one file each, or files, one file of all";
+    for (const InputGroup& g : groups)
+        for (std::size_t f = 0; f < g.files.size(); ++f) {
+            if (!cmd.combine || conversions.empty() || (sessions && f == 0))
+                conversions.push_back({{}, abfname(g.files[f], cmd.outputdir)});
+            ChannelFiles& channel = conversions.back().channels.emplace_back(1, g.files[f]);
+            channel.insert(channel.end(), g.continued[f].begin(), g.continued[f].end());
+        }
+    for (const Conversion& c : conversions)
+        if (c.channels.size() > static_cast<std::size_t>(maxInputs))
+            return textf("--combine takes at most %d files", maxInputs);
     std::error_code ec;
-    if (!outputdir.empty() && !std::filesystem::is_directory(outputdir, ec))
-        return usage(textf("%s is not a folder", outputdir.c_str()).c_str());
+    if (!cmd.outputdir.empty() && !std::filesystem::is_directory(cmd.outputdir, ec))
+        return textf("%s is not a folder", cmd.outputdir.c_str());
     // Conversions of equally named files from several folders into one
     // folder would overwrite each other's output.
     std::map<std::string, const std::string*> outputs;
-    for (const Run& run : runs)
-        for (const std::string& path : run.paths) {
-            auto [at, fresh] = outputs.emplace(abfname(path, outputdir), &path);
-            if (!fresh)
-                return usage(
-                    textf("%s and %s would both write %s", at->second->c_str(), path.c_str(), at->first.c_str())
-                        .c_str());
-        }
+    for (const Conversion& c : conversions) {
+        auto [at, fresh] = outputs.emplace(c.output, &c.channels.front().front());
+        if (!fresh)
+            return textf("%s and %s would both write %s", at->second->c_str(), c.channels.front().front().c_str(),
+                         at->first.c_str());
+    }
+    return {};
+}
 
+// Shows what a conversion made, or why it made nothing; true on success.
+bool tell(const Conversion& c, const ConvertOutcome& outcome, bool quiet)
+{
+    if (outcome.failure) {
+        messagebox(nullptr, outcome.failure.text.c_str(), kFileErrorCaption);
+        messagebox(nullptr, kProcessingError, kErrorCaption);
+        if (outcome.failure.code == Failure::toolong || outcome.failure.code == Failure::timerange)
+            std::fprintf(stderr, kSplitHint, partname(c.output, 1).c_str(), partname(c.output, 2).c_str());
+        return false;
+    }
+    // Readers that ignore the synch array see the pieces around a hole joined.
+    for (std::size_t k = 0; k < outcome.timing.size(); ++k)
+        if (const std::string summary = timingsummary(outcome.timing[k]); !summary.empty())
+            messagebox(nullptr, textf(kGapWarning, c.channels[k].front().c_str(), summary.c_str()).c_str(),
+                       kWarningCaption);
+    for (const ConvertOutcome::Part& part : outcome.parts)
+        if (!quiet)
+            std::printf(kStatusFormat, part.name.c_str(), part.records), std::printf("\n");
+    std::fflush(stdout);
+    return true;
+}
+
+int convert(int argc, char** argv)
+{
+    ConvertCommand cmd;
+    std::vector<Conversion> conversions;
+    std::string problem = parseconvert(argc, argv, cmd);
+    if (problem.empty())
+        problem = planconversions(cmd, conversions);
+    if (!problem.empty())
+        return usage(problem.c_str());
     EventFiles eventFiles;
-    if (!options.events.empty() && !eventFiles.usable(options.events))
+    if (!cmd.options.events.empty() && !eventFiles.usable(cmd.options.events))
         return exitFailed;
 
     ProgressWindow progress;
-    progress.firstLine = "Converting to ABF";
     progress.showSecondLine = 1;
     progress.showCancel = 0;
-    progterminal(!quiet && isatty(fileno(stderr)));
-
+    RecordSink sink(progress);
+    progterminal(!cmd.quiet && isatty(fileno(stderr)));
     int failed = 0;
-    for (const Run& run : runs)
-        for (const std::string& path : run.paths) {
-            ConvertOptions own = options;
-            if (events && options.events.empty())
-                own.events = eventFiles.beside(path);
-            if (!own.events.empty() && !eventFiles.usable(own.events)) {
-                messagebox(nullptr, kProcessingError, kErrorCaption);
-                ++failed;
-                continue;
-            }
-            progshow(nullptr, progress);
-            ConvertOutcome outcome;
-            const int records = ncstoabf(run.selection, path, progress, outputdir, own, &outcome);
-            progend();
-            if (records == 0) {
-                messagebox(nullptr, kProcessingError, kErrorCaption);
-                if (outcome.tooLong) {
-                    const std::string name = abfname(path, outputdir);
-                    std::fprintf(stderr, kSplitHint, partname(name, 1).c_str(), partname(name, 2).c_str());
-                }
-                ++failed;
-                continue;
-            }
-            // Readers that ignore the synch array join the pieces around a hole.
-            const std::vector<std::string> inputs = combine ? run.selection.files : std::vector<std::string>{path};
-            for (std::size_t c = 0; c < outcome.timing.size() && c < inputs.size(); ++c) {
-                const std::string summary = timingsummary(outcome.timing[c]);
-                if (!summary.empty())
-                    messagebox(nullptr, textf(kGapWarning, inputs[c].c_str(), summary.c_str()).c_str(), kWarningCaption);
-            }
-            for (std::size_t k = 0; k < outcome.parts.size() && !quiet; ++k) {
-                std::printf(kStatusFormat, outcome.parts[k].name.c_str(), outcome.parts[k].records);
-                std::printf("\n");
-            }
-            std::fflush(stdout);
+    for (const Conversion& c : conversions) {
+        ConvertOptions options = cmd.options;
+        if (cmd.events && options.events.empty())
+            options.events = eventFiles.beside(c.channels.front().front());
+        if (!options.events.empty() && !eventFiles.usable(options.events)) {
+            messagebox(nullptr, kProcessingError, kErrorCaption);
+            ++failed;
+            continue;
         }
+        progshow(nullptr, progress);
+        const ConvertOutcome outcome = convertchannels(c.channels, c.output, options, sink);
+        progend();
+        failed += !tell(c, outcome, cmd.quiet);
+    }
     return failed ? exitFailed : exitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "convert/abftag.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "convert/lebytes.h"
 #include "platform/fileops.h"
@@ -50,4 +51,81 @@ bool readtags(std::FILE* f, long long size, const AbfHeader& h, int most, std::v
     for (std::size_t k = 0; k < n; ++k)
         tags.push_back(gettag(bytes.data() + k * abfTagSize));
     return true;
+}
+
+namespace {
+
+// Tags are written this many at a time.
+constexpr std::size_t tagBatch = 512;
+
+// The last record of the log whose reach is at or before stamp, searched
+// from record k outwards: events come in time order, as a rule, so the
+// search is short. The first record's reach is at or before stamp.
+std::int64_t recordat(RecordLog& log, std::int64_t k, double stamp)
+{
+    const auto within = [&](std::int64_t i) {
+        const LoggedRecord* r = log.at(i);
+        return r && static_cast<double>(r->reach) <= stamp;
+    };
+    // Widen the bracket [lo, hi) in steps that double, then halve it.
+    std::int64_t lo = k, hi = k + 1, step = 1;
+    if (within(k)) {
+        for (; hi < log.size() && within(hi); step *= 2)
+            lo = hi, hi = std::min(log.size(), hi + step);
+    } else {
+        for (hi = k, lo = k - 1; !within(lo); step *= 2)
+            hi = lo, lo = std::max<std::int64_t>(0, lo - step);
+    }
+    while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (within(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+}  // namespace
+
+long long AbfTagger::write(AbfPart& part, RecordLog& log, std::optional<std::int64_t> next)
+{
+    const LoggedRecord* first = log.at(0);
+    if (!first || !events_.rewind())
+        return -1;
+    // A hole where a part ends belongs to it: its events keep their true times.
+    const double end = static_cast<double>(log.back().reach) + duration_;
+    spans_.push_back({static_cast<double>(first->stamp), next ? std::fmax(end, static_cast<double>(*next)) : end});
+    const Span span = spans_.back();
+    std::vector<unsigned char> tags;
+    tags.reserve(tagBatch * abfTagSize);
+    long long written = 0;
+    std::int64_t k = 0;
+    // Straight from each record's bytes into its tag: no event is decoded whole.
+    while (const unsigned char* record = events_.nextrecord()) {
+        const double stamp = static_cast<double>(nevstamp(record));
+        if (stamp >= span.from && stamp < span.to) {
+            k = recordat(log, k, stamp);
+            const LoggedRecord* r = log.at(k);
+            if (!r)
+                return -1;
+            const double time = r->start + std::trunc((stamp - static_cast<double>(r->stamp)) / interval_);
+            if (time <= limit_) {
+                puttag(tags, static_cast<std::int32_t>(time), nevtext(record));
+                ++written;
+            } else {
+                ++tooFar_;
+            }
+        } else if (!next && std::none_of(spans_.begin(), spans_.end(),
+                                          [&](const Span& s) { return stamp >= s.from && stamp < s.to; })) {
+            ++leftOut_;
+        }
+        if (tags.size() == tagBatch * abfTagSize) {
+            if (!part.append(tags.data(), tags.size()))
+                return -1;
+            tags.clear();
+        }
+    }
+    const std::size_t pad = (abfBlockSize - tags.size() % abfBlockSize) % abfBlockSize;
+    tags.resize(tags.size() + pad);
+    if (events_.failed() || !part.append(tags.data(), tags.size()))
+        return -1;
+    return written;
 }

@@ -1,5 +1,7 @@
 #include "convert/timerange.h"
 
+#include "numtext/textf.h"
+
 namespace {
 
 // Digits at pos, at least one and at most most; their value.
@@ -51,4 +53,33 @@ std::optional<TimeBound> parsetimebound(std::string_view text)
         !fraction(text, pos, 6, part) || pos != text.size())
         return std::nullopt;
     return TimeBound{daymicros(static_cast<int>(a), static_cast<int>(m), static_cast<int>(s), part), true};
+}
+
+RunFailure RecordRange::outside(const std::string& path) const
+{
+    std::string range;
+    if (from)
+        range += textf(" from %.10g s", *from / 1e6);
+    if (to)
+        range += textf(" to %.10g s", *to / 1e6);
+    return runfailure(Failure::outside, path.c_str(), range.c_str(), textf("%.10g", spanEnd / 1e6).c_str());
+}
+
+RunFailure resolverange(const std::optional<TimeBound>& from, const std::optional<TimeBound>& to,
+                        const std::optional<NcsTime>& opened, double spanEnd, const std::string& first,
+                        const std::string& path, RecordRange& range)
+{
+    if (((from && from->clock) || (to && to->clock)) && !opened)
+        return runfailure(Failure::noclock, first.c_str());
+    // A clock time counts from midnight of the opening day, a time in seconds from the first record.
+    auto micros = [&](const std::optional<TimeBound>& b) -> std::optional<double> {
+        if (!b || !b->clock)
+            return b ? std::optional(b->micros) : std::nullopt;
+        const NcsTime& t = *opened;
+        return b->micros - daymicros(t.hour, t.minute, t.second, t.millisecond * 1000.0);
+    };
+    range = {micros(from), micros(to), spanEnd};
+    const bool some = (!range.from || !range.to || *range.from < *range.to) && (!range.to || *range.to > 0) &&
+                      (!range.from || *range.from < spanEnd);
+    return some ? RunFailure{} : range.outside(path);
 }

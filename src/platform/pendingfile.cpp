@@ -222,6 +222,11 @@ bool PendingFile::commit()
     return true;
 }
 
+void PendingFile::retarget(const std::string& final)
+{
+    final_ = final_.substr(0, folderend(final_)) + final.substr(folderend(final));
+}
+
 std::string PendingFile::temporary() const
 {
     if (temp_.empty())

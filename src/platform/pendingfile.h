@@ -50,6 +50,10 @@ public:
     // every step is checked.
     bool close();
 
+    // Makes the final name final's name, in the same folder: a run learns
+    // only at the end whether it wrote one file or several parts.
+    void retarget(const std::string& final);
+
     // Closes the file when open, and renames it to its final name, replacing
     // an existing file in one step. On POSIX it takes the permission bits of
     // the file it replaces; a new file has those of any new file (0666 less

@@ -33,13 +33,15 @@ def parts(stamps, timing, first_start=0, split=False):
     """The synch starts of records with these stamps, as (index of the part's first record, starts)
     for each part. A record follows the one before; a hole adds its length in sample intervals; a
     clock that steps back, or repeats a stamp, takes nothing away. With split, a new part (starting
-    at 0) begins where a start, or the part's samples, would not fit an int32."""
+    at 0) begins where the time of a record's last sample, or the part's samples, would not fit an
+    int32: so every sample, and every event during a record, has a tag time."""
     result = [(0, [first_start])]
     for r, off in enumerate(timing.offsets(stamps)[1:], 1):
         start = result[-1][1][-1] + timing.length
         if off > timing.tolerance_us:
             start += rounded(off / timing.interval)
-        if split and (start > LARGEST_START or (len(result[-1][1]) + 1) * timing.length > LARGEST_START):
+        if split and (start + timing.length - 1 > LARGEST_START or
+                      (len(result[-1][1]) + 1) * timing.length > LARGEST_START):
             result.append((r, [0]))
         else:
             result[-1][1].append(start)

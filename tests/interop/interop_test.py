@@ -578,10 +578,11 @@ class Split(Checks, unittest.TestCase):
                     np.testing.assert_array_equal(np.concatenate(data)[:, c], ncs.raw)
                 self.check_files(plan(os.path.join(out, 'CSC1.abf'), inputs, events if options else (), split=True))
 
-    def test_a_part_ends_where_a_start_would_pass_int32(self):
-        # Two channels: 15.625 us intervals, 1024 of them a record. A pause that takes record 25's
-        # start to 2^31 - 1 keeps it in the first part; one interval more starts the second with it.
-        for gap, first_part in ((33554031984, 26), (33554032000, 25)):
+    def test_a_part_ends_where_a_sample_time_would_pass_int32(self):
+        # Two channels: 15.625 us intervals, 1024 of them a record. A pause that takes the time of
+        # record 25's last sample to 2^31 - 1 keeps it in the first part; one interval more starts
+        # the second with it, so that its events keep their tags.
+        for gap, first_part in ((33554016000, 26), (33554016016, 25)):
             with self.subTest(gap=gap):
                 folder, paths = generate('split-%d' % gap, ['--gap', '25:%d' % gap, '--events', '5'], 2, 30)
                 out = fresh('split-%d-out' % gap)

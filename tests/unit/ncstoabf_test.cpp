@@ -22,15 +22,30 @@ class Conversion : public ::testing::Test {
 protected:
     void SetUp() override { takerecorded(); }
 
+    // Converts the files, each continued by its restart files, into one output named after path; separately ('N'),
+    // path alone. A failure is shown as the desktop program shows it.
     int run(std::vector<std::string> files, const std::string& path, char combine = 'Y',
             const std::string& outputdir = {}, const ConvertOptions& options = {},
             std::vector<std::vector<std::string>> continued = {})
     {
-        FileSelection selection{combine, std::move(files), std::move(continued)};
-        const std::vector<std::string> before = selection.files;
-        int records = ncstoabf(selection, path, progress, outputdir, options, &outcome);
-        EXPECT_EQ(selection.files, before);
-        return records;
+        std::vector<ChannelFiles> channels;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (combine == 'Y' || files[i] == path) {
+                channels.push_back({files[i]});
+                if (i < continued.size())
+                    channels.back().insert(channels.back().end(), continued[i].begin(), continued[i].end());
+            }
+        RecordSink sink(progress);
+        outcome = convertchannels(channels, abfname(path, outputdir), options, sink);
+        if (outcome.failure)
+            messagebox(nullptr, outcome.failure.text.c_str(), kFileErrorCaption);
+        return outcome.records();
+    }
+
+    // Refused as too long for one file, which the command answers with a hint at --split.
+    bool toolong() const
+    {
+        return outcome.failure.code == Failure::toolong || outcome.failure.code == Failure::timerange;
     }
 
     // A run that converts nothing, refused with this one failure.
@@ -139,7 +154,9 @@ TEST_F(Conversion, SeparateFilesConvertOnlyTheGivenName)
 {
     for (int c = 0; c < 3; ++c)
         writebytes("CSC" + std::to_string(c + 1) + ".ncs", ncsrecording(2, c));
-    ASSERT_EQ(run({"CSC1.ncs", "CSC2.ncs", "CSC3.ncs"}, "CSC2.ncs", 'N'), 2);
+    // The desktop program's selection: separately, only the name it is given.
+    ASSERT_EQ(ncstoabf(FileSelection{'N', {"CSC1.ncs", "CSC2.ncs", "CSC3.ncs"}}, "CSC2.ncs", progress), 2);
+    ASSERT_EQ(ncstoabf(FileSelection{'N', {"CSC2.ncs"}}, "CSC2.ncs", progress), 2);
     EXPECT_FALSE(fs::exists("CSC1.abf"));
     const std::string out = readbytes("CSC2.abf");
     EXPECT_EQ(int16at(out, 120), 1);
@@ -254,7 +271,7 @@ TEST_F(Conversion, FailuresAreShownAndLeaveNoOutput)
         if (files[0] == "rate.ncs")
             files.insert(files.begin(), "good.ncs");
         refused(c.message, files, files[0]);
-        EXPECT_FALSE(outcome.tooLong);  // no hint at --split
+        EXPECT_FALSE(toolong());  // no hint at --split
         for (const auto& e : fs::directory_iterator("."))
             EXPECT_EQ(e.path().extension(), ".ncs") << e.path();
     }
@@ -418,12 +435,12 @@ TEST_F(Conversion, SplitAtTheSampleLimit)
     const ConvertOptions small{.startTime = Use::required, .limit = 4 * 512};
 
     refused("\nCSC1.ncs: too many samples for one ABF file", {"CSC1.ncs"}, "CSC1.ncs", 'Y', {}, small);
-    EXPECT_TRUE(outcome.tooLong);
+    EXPECT_TRUE(toolong());
     EXPECT_EQ(fs::directory_iterator(".")->path().filename(), "CSC1.ncs");
 
     ConvertOptions split{.startTime = Use::required, .split = true, .limit = 4 * 512};
     ASSERT_EQ(run({"CSC1.ncs"}, "CSC1.ncs", 'Y', {}, split), 10);
-    EXPECT_FALSE(outcome.tooLong);
+    EXPECT_FALSE(toolong());
     ASSERT_EQ(outcome.parts.size(), 3u);
     const int counts[] = {4, 4, 2};
     for (int k = 0; k < 3; ++k) {
@@ -452,7 +469,7 @@ TEST_F(Conversion, SplitWhereAHoleLeavesTheSynchRange)
     writebytes("g.ncs", in);
     ConvertOptions options{.limit = 100000};
     refused("\ng.ncs: time stamps out of the range of an ABF file", {"g.ncs"}, "g.ncs", 'Y', {}, options);
-    EXPECT_TRUE(outcome.tooLong);
+    EXPECT_TRUE(toolong());
 
     options.split = true;
     ASSERT_EQ(run({"g.ncs"}, "g.ncs", 'Y', {}, options), 8);
@@ -592,7 +609,7 @@ TEST_F(Conversion, RangeKeepsTheRecordsThatOverlapIt)
     // Too long for one file: found as the range is converted.
     refused("\nr.ncs: too many samples for one ABF file", {"r.ncs"}, "r.ncs", 'Y', {},
             {.from = at("0.020"), .limit = 4 * 512});
-    EXPECT_TRUE(outcome.tooLong);
+    EXPECT_TRUE(toolong());
 }
 
 TEST_F(Conversion, RestartFilesContinueTheirChannel)

@@ -1,0 +1,55 @@
+#include "convert/synchlog.h"
+
+#include "platform/fileops.h"
+
+bool RecordLog::add(const LoggedRecord& r)
+{
+    last_ = r;
+    tail_.push_back(r);
+    return static_cast<std::int64_t>(tail_.size()) < batchSize || spill();
+}
+
+std::span<const LoggedRecord> RecordLog::batch(std::int64_t b)
+{
+    if (b * batchSize == spilled_)
+        return tail_;
+    if (b != readBatch_) {
+        readBatch_ = -1;
+        read_.resize(batchSize);
+        const auto n = static_cast<std::size_t>(batchSize);
+        if (std::fflush(scratch_.file()) != 0 ||
+            !seekfile(scratch_.file(), b * batchSize * static_cast<long long>(sizeof(LoggedRecord))) ||
+            std::fread(read_.data(), sizeof(LoggedRecord), n, scratch_.file()) != n)
+            return {};
+        readBatch_ = b;
+    }
+    return read_;
+}
+
+const LoggedRecord* RecordLog::at(std::int64_t i)
+{
+    const std::span<const LoggedRecord> b = batch(i / batchSize);
+    const auto k = static_cast<std::size_t>(i % batchSize);
+    return k < b.size() ? &b[k] : nullptr;
+}
+
+void RecordLog::clear()
+{
+    tail_.clear();
+    scratch_ = PendingFile();
+    spilled_ = 0;
+    readBatch_ = -1;
+}
+
+bool RecordLog::spill()
+{
+    if (!scratch_.file() && !scratch_.openscratch(output_ + ".synch"))
+        return false;
+    // Read back by this run alone: the records' own layout will do.
+    const bool ok = seekfile(scratch_.file(), spilled_ * static_cast<long long>(sizeof(LoggedRecord))) &&
+                    scratch_.write(tail_.data(), tail_.size() * sizeof(LoggedRecord));
+    spilled_ += static_cast<std::int64_t>(tail_.size());
+    tail_.clear();
+    readBatch_ = -1;
+    return ok;
+}
