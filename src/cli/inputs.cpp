@@ -1,14 +1,13 @@
 #include "cli/inputs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "numtext/numshort.h"
 #include "numtext/textf.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -20,9 +19,29 @@ bool isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool ncsextension(const std::filesystem::path& p)
+// A file's name without its folder and its extension: "CSC1" of "rec/CSC1.ncs".
+std::string stemof(const std::string& file)
 {
-    return hasextension(p.extension().string(), ".ncs");
+    const std::size_t slash = file.find_last_of("/\\");
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The names of a folder's regular files; false with problem set when it
+// cannot be read.
+bool regularfiles(const std::string& folder, std::vector<std::string>& names, std::string& problem)
+{
+    std::vector<FolderEntry> entries;
+    SystemError error;
+    if (!listfolder(folder, entries, error)) {
+        problem = textf(kUnreadableFolder, folder.c_str());
+        return false;
+    }
+    for (const FolderEntry& e : entries)
+        if (e.regular)
+            names.push_back(e.name);
+    return true;
 }
 
 // A name in folder, joined with the separator the folder name already uses,
@@ -79,16 +98,10 @@ namespace {
 // with problem set when it cannot be read or holds none.
 bool folderfiles(const std::string& arg, std::vector<std::string>& files, std::string& problem)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     std::vector<std::string> names;
-    for (fs::directory_iterator it(arg, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && ncsextension(it->path()))
-            names.push_back(it->path().filename().string());
-    if (ec) {
-        problem = textf(kUnreadableFolder, arg.c_str());
+    if (!regularfiles(arg, names, problem))
         return false;
-    }
+    std::erase_if(names, [](const std::string& name) { return !hasextension(name, ".ncs"); });
     if (names.empty()) {
         problem = textf(kNoNcsFiles, arg.c_str());
         return false;
@@ -99,17 +112,11 @@ bool folderfiles(const std::string& arg, std::vector<std::string>& files, std::s
     return true;
 }
 
-bool isfolder(const std::string& arg)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(arg, ec);
-}
-
 // For "NAME_0001.ncs" (four digits or more after the last underscore) its
 // channel's name "NAME" and its number; none for other names.
 std::optional<std::pair<std::string, long long>> restartpiece(const std::string& file)
 {
-    const std::string stem = std::filesystem::path(file).stem().string();
+    const std::string stem = stemof(file);
     const std::size_t underscore = stem.rfind('_');
     if (underscore == std::string::npos || stem.size() - underscore - 1 < 4 || stem.size() - underscore - 1 > 9)
         return std::nullopt;
@@ -148,7 +155,7 @@ bool groupinputs(const std::vector<std::string>& args, std::vector<InputGroup>& 
         std::map<std::string, std::size_t> channels;
         for (const std::string& file : files)
             if (!g.folder || !restartpiece(file))
-                channels.emplace(std::filesystem::path(file).stem().string(), channels.size());
+                channels.emplace(stemof(file), channels.size());
         std::vector<std::vector<std::pair<long long, std::string>>> pieces(channels.size());
         for (const std::string& file : files) {
             const auto piece = g.folder ? restartpiece(file) : std::nullopt;
@@ -161,7 +168,7 @@ bool groupinputs(const std::vector<std::string>& args, std::vector<InputGroup>& 
             }
         }
         for (std::size_t c = 0; c < g.files.size(); ++c) {
-            const auto channel = channels.find(std::filesystem::path(g.files[c]).stem().string());
+            const auto channel = channels.find(stemof(g.files[c]));
             if (channel == channels.end())
                 continue;
             // Taken once: two first files may differ only in the case of their extension.
@@ -176,13 +183,12 @@ bool groupinputs(const std::vector<std::string>& args, std::vector<InputGroup>& 
 
 std::string eventsfile(const std::string& folder)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    std::vector<std::string> names;
+    std::string problem;
     std::string found;  // the first in byte order, should several differ in case only
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (sameletters(name, "events.nev") && it->is_regular_file(ec) && (found.empty() || name < found))
-            found = name;
-    }
+    if (regularfiles(folder, names, problem))
+        for (const std::string& name : names)
+            if (sameletters(name, "events.nev") && (found.empty() || name < found))
+                found = name;
     return found.empty() ? found : infolder(folder, found);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "convert/nevfile.h"
 #include "numtext/numshort.h"
 #include "numtext/textf.h"
+#include "platform/folders.h"
 #include "progress/progressterm.h"
 #include "progress/progresswindow.h"
 
@@ -158,8 +158,8 @@ public:
     // folder, where there is none.
     std::string beside(const std::string& path)
     {
-        std::string folder = std::filesystem::path(path).parent_path().string();
-        folder = folder.empty() ? "." : folder;
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
         std::string file = eventsfile(folder);
         if (file.empty() && told_.insert(folder).second)
             messagebox(nullptr, textf(kNoEventFile, folder.c_str()).c_str(), kWarningCaption);
@@ -260,8 +260,7 @@ std::string planconversions(const ConvertCommand& cmd, std::vector<Conversion>& 
     for (const Conversion& c : conversions)
         if (c.channels.size() > static_cast<std::size_t>(maxInputs))
             return textf("--combine takes at most %d files", maxInputs);
-    std::error_code ec;
-    if (!cmd.outputdir.empty() && !std::filesystem::is_directory(cmd.outputdir, ec))
+    if (!cmd.outputdir.empty() && !isfolder(cmd.outputdir))
         return textf("%s is not a folder", cmd.outputdir.c_str());
     // Conversions of equally named files from several folders into one
     // folder would overwrite each other's output.

@@ -37,7 +37,8 @@ constexpr FailureText failureTexts[] = {
 
 RunFailure runfailure(Failure code, ...)
 {
-    RunFailure f{code};
+    RunFailure f;
+    f.code = code;
     for (const FailureText& t : failureTexts)
         if (t.code == code) {
             va_list args;

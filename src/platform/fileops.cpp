@@ -1,8 +1,5 @@
 #include "platform/fileops.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/pendingfile.h"
 
 #ifdef _WIN32
@@ -12,6 +9,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -133,8 +131,34 @@ bool replacefile(const std::string& from, const std::string& to)
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// The volume and index that name a file whatever path reaches it.
+bool fileid(const std::string& name, BY_HANDLE_FILE_INFORMATION& info)
+{
+    // No access: the attributes alone, so that a file held open elsewhere still answers.
+    HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return ok;
+}
+
+}  // namespace
+
 bool samefile(const std::string& a, const std::string& b)
 {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return fileid(a, x) && fileid(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
+#else
+bool samefile(const std::string& a, const std::string& b)
+{
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+#endif

@@ -20,6 +20,12 @@ bool dots(const char* name)
 }  // namespace
 
 #ifdef _WIN32
+bool isfolder(const std::string& name)
+{
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool listfolder(const std::string& folder, std::vector<FolderEntry>& entries, SystemError& error)
 {
     entries.clear();
@@ -53,6 +59,12 @@ bool listfolder(const std::string& folder, std::vector<FolderEntry>& entries, Sy
     return error.code == ERROR_NO_MORE_FILES;
 }
 #else
+bool isfolder(const std::string& name)
+{
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool listfolder(const std::string& folder, std::vector<FolderEntry>& entries, SystemError& error)
 {
     entries.clear();

@@ -16,3 +16,6 @@ struct FolderEntry {
 // Sets entries to those of folder but "." and "..", in no given order;
 // false, with error set, when the folder cannot be read.
 bool listfolder(const std::string& folder, std::vector<FolderEntry>& entries, SystemError& error);
+
+// Whether name is a folder (or a link to one).
+bool isfolder(const std::string& name);

@@ -255,6 +255,11 @@ wait $first; rc1=$?; wait $second; rc2=$?
 check "two runs at once: both succeed, output whole, nothing left" "0 0|||same|CSC1.abf CSC1.ncs CSC2.ncs alone.abf" \
     "$rc1 $rc2|$(cat race1.txt)|$(cat race2.txt)|$(cmp -s race/CSC1.abf race/alone.abf && echo same)|$(LC_ALL=C ls race | paste -sd' ')"
 
+# A folder's files convert as the same files named one by one, whatever their names hold.
+mkdir -p na1 && cp rec/CSC1.ncs "na1/Kanal_ü.ncs"
+run convert --quiet na1
+check "a folder's non-ASCII name converts" "0||yes" "$rc|$err|$([ -f "na1/Kanal_ü.abf" ] && echo yes)"
+
 # The rest needs a POSIX process: Wine's console is no terminal of ours and
 # its server does the writing.
 [ -n "${TESSEL_UNDER_WINE:-}" ] && { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "convert/ncsheader.h"
 #include "convert/ncstoabf.h"
@@ -26,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string input = (fuzzworkdir() / "in.ncs").string();
     writebytes(input, std::string(bytes, size));
-    FileSelection selection;
-    selection.files = {input, input};  // two channels from one file exercise the interleave
-    selection.combine = size % 2 ? 'Y' : 'N';
+    // Two channels from one file exercise the interleave; one, the run of a single file.
+    const std::vector<ChannelFiles> channels(size % 2 ? 2 : 1, ChannelFiles{input});
     ProgressWindow progress;
+    RecordSink sink(progress);
     // The options ride on the input's length, so every path is reached; a
     // small limit makes parts of short inputs.
     ConvertOptions options;
@@ -48,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t from = std::min(size, ncsHeaderSize - 6);
         writebytes(options.events, nevheader() + std::string(bytes + from, std::min<std::size_t>(size - from, 20 * 184)));
     }
-    ConvertOutcome outcome;
-    const int records = ncstoabf(selection, input, progress, {}, options, &outcome);
+    const ConvertOutcome outcome = convertchannels(channels, abfname(input), options, sink);
+    const int records = outcome.records();
     takerecorded();
+    // A run either writes records or says why it did not.
+    if ((records == 0) != static_cast<bool>(outcome.failure) || (outcome.failure && outcome.failure.text.empty()))
+        std::abort();
     // Temporary files never outlive their run, whatever its end.
     for (const auto& e : fs::directory_iterator(fuzzworkdir()))
         if (e.path().extension() == ".tmp")
@@ -70,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string abf = readbytes(output);
-    const int n = selection.combine == 'Y' ? 2 : 1;
+    const int n = static_cast<int>(channels.size());
     const std::int64_t acq = int32at(abf, 10);
     const std::int64_t synchAt = int32at(abf, 92) * 512LL;
     // Data, synch array and file length must agree with the header.

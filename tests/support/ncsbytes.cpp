@@ -150,6 +150,14 @@ ScratchDir::~ScratchDir()
 
 const fs::path& fuzzworkdir()
 {
-    static const fs::path dir = freshdir("tessel-fuzz-");
-    return dir;
+    // Removed when the process ends, however many inputs it ran.
+    static const struct Dir {
+        fs::path path = freshdir("tessel-fuzz-");
+        ~Dir()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } dir;
+    return dir.path;
 }

@@ -62,5 +62,6 @@ private:
 };
 
 // A fresh folder under the system's temporary folder that lives as long as
-// the process: for fuzz targets, which run many inputs in one process.
+// the process, and goes with it: for fuzz targets, which run many inputs in
+// one process.
 const std::filesystem::path& fuzzworkdir();

@@ -201,11 +201,12 @@ protected:
     static int expected(const std::vector<std::string>& names, bool combine)
     {
         std::filesystem::create_directory("expected");
-        FileSelection block;
-        block.combine = combine ? 'Y' : 'N';
-        block.files = names;
+        std::vector<ChannelFiles> channels;
+        for (std::size_t i = 0; i < (combine ? names.size() : 1); ++i)
+            channels.push_back({names[i]});
         ProgressWindow quiet;
-        return ncstoabf(block, names.front(), quiet, "expected");
+        RecordSink sink(quiet);
+        return convertchannels(channels, abfname(names.front(), "expected"), {}, sink).records();
     }
 
     static void expectsame(const std::string& output)
