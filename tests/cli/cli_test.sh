@@ -176,6 +176,12 @@ done <<'EOF'
 1 -181760 record 1 starts at -181760, before the first record
 EOF
 
+# Texts of a header with control bytes (a channel name, the comment) are shown in caret notation.
+cp whole/CSC1.abf texts.abf
+for at in 442 5154; do printf '\e[2J' | dd of=texts.abf bs=1 seek=$at conv=notrunc 2>/dev/null; done
+check "header texts with control bytes" "     0  ^[[2J       uV   -0.03052 per step|  Comment           ^[[2Jerted from TESSEL" \
+    "$(info texts.abf | grep -E '^ +0 |Comment' | paste -sd'|')"
+
 # Options that read more of the header.
 gen --channels 1 --records 4 --bit-volts none --time-form none bare
 run convert --volts bare/CSC1.ncs
@@ -258,6 +264,15 @@ check "two runs at once: both succeed, output whole, nothing left" "0 0|||same|C
 # The rest needs a POSIX process: Wine's console is no terminal of ours and
 # its server does the writing.
 [ -n "${TESSEL_UNDER_WINE:-}" ] && { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+
+# Names with control bytes (no Windows name holds one) are shown in caret notation, in JSON escaped.
+name=$'names/x\e[2J\e[31mRED\n.ncs'
+mkdir -p names && cp whole/CSC1.ncs "$name" && head -c 1000 /dev/zero >names/$'ev\e.nev' && echo hi >names/$'junk\a.ncs'
+run info "$name" names/$'ev\e.nev' names/$'junk\a.ncs'
+check "control bytes in names: text and messages" "1|names/x^[[2J^[[31mRED^J.ncs: NCS recording|File Error: names/ev^[.nev is too short for an event file: 1000 bytes, less than its 16384-byte header|File Error: names/junk^G.ncs$neither" \
+    "$rc|$(head -1 <<<"$out")|$(paste -sd'|' <<<"$err")"
+run info --json "$name"
+check "control bytes in names: JSON" '"file": "names/x\u001b[2J\u001b[31mRED\u000a.ncs"' "$(grep -o '"file": "[^"]*"' <<<"$out")"
 
 # A write that fails (here: the file size limit) is reported, and an older
 # output survives.
