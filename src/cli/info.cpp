@@ -381,7 +381,8 @@ std::vector<Field> ncstiming(const NcsInfo& m)
 {
     const NcsTiming& t = *m.timing;
     auto seconds = [](double us) { return real(us / 1e6).text; };
-    const double span = static_cast<double>(*t.last - *t.first);
+    // Corrupt stamps may lie anywhere in 64 bits: their difference may not fit in them.
+    const double span = static_cast<double>(*t.last) - static_cast<double>(*t.first);
     const std::string largest = " (largest " + seconds(t.largestHole) + " s)";
     const std::string missing =
         textf(" (%s s missing, the largest %s s)", seconds(t.missing).c_str(), seconds(t.largestHole).c_str());

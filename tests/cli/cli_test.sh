@@ -103,6 +103,10 @@ gen --channels 1 --records 40 --first-channel 5 whole
 run info holes/CSC1.ncs whole/CSC1.ncs
 check "gaps: info, then none" "  Discontinuities    1 (largest 1 s)|  Holes              1 (1 s missing, the largest 1 s)|  Backwards          1 (3 s back in all)|  Short records      1 (fewer than 512 valid samples)|  Discontinuities    0|  Holes              0|  Backwards          0|  Short records      0 (fewer than 512 valid samples)" \
     "$(lines 'Discontinuities|Holes|Backwards|Short records')"
+# Corrupt stamps may lie anywhere in 64 bits: their span keeps its sign.
+gen --channels 1 --records 3 --start-time 8000000000000000000 --gap 1:-8000000000000000000 --gap 2:-8000000000000000000 wrap
+check "stamps far apart: the span" "  Time stamps        8000000000000000000 ... -7999999999999968000 us (-1.6e13 s from first to last record)" \
+    "$(info wrap/CSC1.ncs | grep 'Time stamps')"
 run info --json holes whole/CSC1.ncs
 check "json: status" 0 "$rc"
 json "json: every value" "holes/CSC1.ncs 1 1000000 1 1000000 1000000 1 3000000 1|holes/CSC2.ncs 1 1000000 1 1000000 1000000 1 3000000 1|whole/CSC1.ncs 0 0 0 0 0 0 0 0" \
