@@ -103,6 +103,10 @@ gen --channels 1 --records 40 --first-channel 5 whole
 run info holes/CSC1.ncs whole/CSC1.ncs
 check "gaps: info, then none" "  Discontinuities    1 (largest 1 s)|  Holes              1 (1 s missing, the largest 1 s)|  Backwards          1 (3 s back in all)|  Short records      1 (fewer than 512 valid samples)|  Discontinuities    0|  Holes              0|  Backwards          0|  Short records      0 (fewer than 512 valid samples)" \
     "$(lines 'Discontinuities|Holes|Backwards|Short records')"
+# Corrupt stamps may lie anywhere in 64 bits: their span keeps its sign.
+gen --channels 1 --records 3 --start-time 8000000000000000000 --gap 1:-8000000000000000000 --gap 2:-8000000000000000000 wrap
+check "stamps far apart: the span" "  Time stamps        8000000000000000000 ... -7999999999999968000 us (-1.6e13 s from first to last record)" \
+    "$(info wrap/CSC1.ncs | grep 'Time stamps')"
 run info --json holes whole/CSC1.ncs
 check "json: status" 0 "$rc"
 json "json: every value" "holes/CSC1.ncs 1 1000000 1 1000000 1000000 1 3000000 1|holes/CSC2.ncs 1 1000000 1 1000000 1000000 1 3000000 1|whole/CSC1.ncs 0 0 0 0 0 0 0 0" \
@@ -175,6 +179,12 @@ done <<'EOF'
 3 100 record 3 starts before record 2
 1 -181760 record 1 starts at -181760, before the first record
 EOF
+
+# Texts of a header with control bytes (a channel name, the comment) are shown in caret notation.
+cp whole/CSC1.abf texts.abf
+for at in 442 5154; do printf '\e[2J' | dd of=texts.abf bs=1 seek=$at conv=notrunc 2>/dev/null; done
+check "header texts with control bytes" "     0  ^[[2J       uV   -0.03052 per step|  Comment           ^[[2Jerted from TESSEL" \
+    "$(info texts.abf | grep -E '^ +0 |Comment' | paste -sd'|')"
 
 # Options that read more of the header.
 gen --channels 1 --records 4 --bit-volts none --time-form none bare
@@ -263,6 +273,15 @@ check "a folder's non-ASCII name converts" "0||yes" "$rc|$err|$([ -f "na1/Kanal_
 # The rest needs a POSIX process: Wine's console is no terminal of ours and
 # its server does the writing.
 [ -n "${TESSEL_UNDER_WINE:-}" ] && { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+
+# Names with control bytes (no Windows name holds one) are shown in caret notation, in JSON escaped.
+name=$'names/x\e[2J\e[31mRED\n.ncs'
+mkdir -p names && cp whole/CSC1.ncs "$name" && head -c 1000 /dev/zero >names/$'ev\e.nev' && echo hi >names/$'junk\a.ncs'
+run info "$name" names/$'ev\e.nev' names/$'junk\a.ncs'
+check "control bytes in names: text and messages" "1|names/x^[[2J^[[31mRED^J.ncs: NCS recording|File Error: names/ev^[.nev is too short for an event file: 1000 bytes, less than its 16384-byte header|File Error: names/junk^G.ncs$neither" \
+    "$rc|$(head -1 <<<"$out")|$(paste -sd'|' <<<"$err")"
+run info --json "$name"
+check "control bytes in names: JSON" '"file": "names/x\u001b[2J\u001b[31mRED\u000a.ncs"' "$(grep -o '"file": "[^"]*"' <<<"$out")"
 
 # A write that fails (here: the file size limit) is reported, and an older
 # output survives.
