@@ -25,7 +25,6 @@ void readfirsttags(std::FILE* f, long long size, const AbfHeader& a, AbfInfo& m)
 std::string trimmed(std::string_view text);
 
 std::optional<NevInfo> readnev(const std::string& path);
-std::string visiblename(std::string message, const std::string& path);
 
 std::optional<NcsInfo> readncs(const std::string& path, std::FILE* f, const FileHead& head);
 std::optional<NcsTiming> scantiming(std::FILE* f, std::int32_t recordSize, long long records, float frequency);
@@ -50,10 +49,11 @@ std::optional<FileInfo> readinfo(const std::string& path)
 
 namespace {
 
-// Shows a message about the file at path, its name made visible; the record is none.
+// Shows a message about the file at path; the record is none. The command
+// shows the control bytes of a name.
 std::nullopt_t refuse(const char* format, const std::string& path)
 {
-    return refuse(textf(format, visible(path).c_str()));
+    return refuse(textf(format, path.c_str()));
 }
 
 std::nullopt_t refuse(const std::string& message)
@@ -181,20 +181,11 @@ std::string trimmed(std::string_view text)
     return s;
 }
 
-// NevFile's message names the file as given, after the line break that
-// opens every message.
-std::string visiblename(std::string message, const std::string& path)
-{
-    if (const std::size_t at = message.find(path, 1); at != std::string::npos)
-        message.replace(at, path.size(), visible(path));
-    return message;
-}
-
 std::optional<NevInfo> readnev(const std::string& path)
 {
     NevFile nev;
     if (std::string problem; !nev.open(path, problem))
-        return refuse(visiblename(problem, path));
+        return refuse(problem);
     NevInfo m{
         .path = path, .opened = ncsopened(nev.headertext()), .events = nev.count(), .partialBytes = nev.partialbytes()};
     // One pass, in fixed memory whatever the number of events.

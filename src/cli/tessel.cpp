@@ -17,6 +17,8 @@
 #include "numtext/numshort.h"
 #include "numtext/textf.h"
 #include "platform/folders.h"
+#include "platform/interrupts.h"
+#include "platform/systemerror.h"
 #include "progress/progressterm.h"
 #include "progress/progresswindow.h"
 
@@ -114,6 +116,8 @@ constexpr const char* kHelp =
     "Exit status: 0 when every file converted, 1 when any failed, 2 for a\n"
     "usage error.\n";
 
+constexpr const char* kCouldntCreate = "\nCouldn't create a file in %s: %s";
+constexpr const char* kInterrupted = "tessel: interrupted; nothing was written\n";
 constexpr const char* kSplitHint = "tessel: --split writes a recording this long as %s, %s, ...\n";
 constexpr const char* kGapWarning = "\n%s: %s";
 constexpr const char* kNoEventFile = "\n%s holds no Events.nev: converted without tags";
@@ -121,7 +125,7 @@ constexpr const char* kBadTime = "%s takes seconds from the first record or a cl
 
 int usage(const char* problem)
 {
-    std::fprintf(stderr, "tessel: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "tessel: %s\n%s", visible(problem).c_str(), kUsage);
     return exitUsage;
 }
 
@@ -274,14 +278,24 @@ std::string planconversions(const ConvertCommand& cmd, std::vector<Conversion>& 
     return {};
 }
 
+// A failure as the command tells it: with the system's reason where there
+// is one, and an output that could not be made named by its folder.
+std::string failuretext(const RunFailure& f)
+{
+    if (f.code == Failure::create)
+        return textf(kCouldntCreate, f.folder.c_str(), systemreason(f.error).c_str());
+    return f.error.code ? f.text + ": " + systemreason(f.error) : f.text;
+}
+
 // Shows what a conversion made, or why it made nothing; true on success.
 bool tell(const Conversion& c, const ConvertOutcome& outcome, bool quiet)
 {
     if (outcome.failure) {
-        messagebox(nullptr, outcome.failure.text.c_str(), kFileErrorCaption);
+        messagebox(nullptr, failuretext(outcome.failure).c_str(), kFileErrorCaption);
         messagebox(nullptr, kProcessingError, kErrorCaption);
         if (outcome.failure.code == Failure::toolong || outcome.failure.code == Failure::timerange)
-            std::fprintf(stderr, kSplitHint, partname(c.output, 1).c_str(), partname(c.output, 2).c_str());
+            std::fprintf(stderr, kSplitHint, visible(partname(c.output, 1)).c_str(),
+                         visible(partname(c.output, 2)).c_str());
         return false;
     }
     // Readers that ignore the synch array see the pieces around a hole joined.
@@ -291,7 +305,7 @@ bool tell(const Conversion& c, const ConvertOutcome& outcome, bool quiet)
                        kWarningCaption);
     for (const ConvertOutcome::Part& part : outcome.parts)
         if (!quiet)
-            std::printf(kStatusFormat, part.name.c_str(), part.records), std::printf("\n");
+            std::printf(kStatusFormat, visible(part.name).c_str(), part.records), std::printf("\n");
     std::fflush(stdout);
     return true;
 }
@@ -376,6 +390,8 @@ int info(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // An interrupted run removes the files it was making; a file-size limit fails a write.
+    catchinterrupts(kInterrupted);
     if (argc < 2)
         return usage("no command");
     const std::string command = argv[1];

@@ -1,6 +1,7 @@
 #include "convert/ncsinput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "numtext/numshort.h"
@@ -47,7 +48,7 @@ RunFailure readinputs(const std::vector<ChannelFiles>& files, const HeaderUse& u
         for (const std::string& name : channel) {
             c.pieces.emplace_back().name = name;
             if (!openfile(name, "rb"))
-                return runfailure(Failure::open, name.c_str());
+                return filefailure(Failure::open, name);
         }
     }
     if (RunFailure f = readheaders(in, use, sink))
@@ -98,11 +99,11 @@ RunFailure NcsReader::open(std::size_t piece)
         // Read-only: recordings are never modified and often sit on read-only media.
         channels_[c].file = openfile(name, "rb");
         if (!channels_[c].file)
-            return runfailure(Failure::open, name.c_str());
+            return filefailure(Failure::open, name);
         // Whole chunks go straight to the system; a stream buffer would only add a copy.
         std::setvbuf(channels_[c].file.get(), nullptr, _IONBF, 0);
         if (!seekfile(channels_[c].file.get(), ncsHeaderSize))
-            return runfailure(Failure::read, name.c_str());
+            return filefailure(Failure::read, name);
     }
     return {};
 }
@@ -111,9 +112,10 @@ RunFailure NcsReader::read(std::size_t c, int count, bool skip, long long next)
 {
     std::FILE* f = channels_[c].file.get();
     const auto n = static_cast<std::size_t>(count);
+    errno = 0;  // a short read at the end of a file sets none
     const bool ok = skip ? seekfile(f, static_cast<long long>(ncsHeaderSize) + next * static_cast<long long>(recordSize_))
                          : std::fread(channels_[c].chunk.data(), recordSize_, n, f) == n;
-    return ok ? RunFailure{} : runfailure(Failure::read, in_.channels[c].pieces[piece_].name.c_str());
+    return ok ? RunFailure{} : filefailure(Failure::read, in_.channels[c].pieces[piece_].name);
 }
 
 void NcsReader::close(std::vector<std::string>& grown)
@@ -134,10 +136,11 @@ RunFailure readpiece(NcsInputs& in, std::size_t c, NcsPiece& p, const HeaderUse&
 {
     FilePtr f = openfile(p.name, "rb");
     if (!f)
-        return runfailure(Failure::open, p.name.c_str());
+        return filefailure(Failure::open, p.name);
     FileHead head;
+    errno = 0;
     if (!readhead(f.get(), head))
-        return runfailure(Failure::read, p.name.c_str());
+        return filefailure(Failure::read, p.name);
     p.size = head.size;
     const std::string_view text = head.text();
     p.own.ADChannel = static_cast<std::int32_t>(c);  // a channel without a number is named by position
@@ -266,15 +269,16 @@ RunFailure readstamps(NcsInputs& in, bool pieces)
             FilePtr f = openfile(p.name, "rb");
             auto stampat = [&](long long record, std::int64_t& stamp) {
                 unsigned char bytes[8];
+                errno = 0;
                 const bool ok = seekfile(f.get(), static_cast<long long>(ncsHeaderSize) + record * recordSize) &&
                                 std::fread(bytes, 1, sizeof bytes, f.get()) == sizeof bytes;
                 stamp = ncstimestamp(bytes);
                 return ok;
             };
             if (!f)
-                return runfailure(Failure::open, p.name.c_str());
+                return filefailure(Failure::open, p.name);
             if (!stampat(0, p.firstStamp) || (pieces && !stampat(in.pieceRecords[k] - 1, p.lastStamp)))
-                return runfailure(Failure::read, p.name.c_str());
+                return filefailure(Failure::read, p.name);
             if (!before && c == 0)
                 in.reference = p.firstStamp;
             if (!pieces)

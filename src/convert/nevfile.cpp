@@ -1,13 +1,15 @@
 #include "convert/nevfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "convert/lebytes.h"
 #include "convert/ncsheader.h"
-#include "convert/ncstoabf.h"
+#include "convert/report.h"
 #include "numtext/numshort.h"
 #include "numtext/textf.h"
+#include "platform/systemerror.h"
 
 namespace {
 
@@ -94,14 +96,16 @@ std::string nevheaderproblem(std::string_view text)
 bool NevFile::open(const std::string& path, std::string& problem)
 {
     *this = NevFile();
+    // Only the command reads event files: its messages end with the system's reason.
     FilePtr f = openfile(path, "rb");
     if (!f) {
-        problem = textf(kCouldntOpen, path.c_str());
+        problem = textf(kCouldntOpen, path.c_str()) + ": " + systemreason(errno);
         return false;
     }
     FileHead head;
+    errno = 0;
     if (!readhead(f.get(), head)) {
-        problem = textf(kCouldntRead, path.c_str());
+        problem = textf(kCouldntRead, path.c_str()) + (errno ? ": " + systemreason(errno) : "");
         return false;
     }
     const long long size = head.size;

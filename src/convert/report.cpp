@@ -48,3 +48,11 @@ RunFailure runfailure(Failure code, ...)
         }
     return f;
 }
+
+RunFailure filefailure(Failure code, const std::string& name)
+{
+    const SystemError error = errnoerror();
+    RunFailure f = runfailure(code, name.c_str());
+    f.error = error;
+    return f;
+}

@@ -59,3 +59,7 @@ struct RunFailure {
 // The failure of code, its text formatted with the arguments its table
 // entry takes.
 RunFailure runfailure(Failure code, ...);
+
+// The failure of a file call just made, named after the file, with the
+// reason the C library left in errno.
+RunFailure filefailure(Failure code, const std::string& name);

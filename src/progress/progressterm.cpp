@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "numtext/numshort.h"
 #include "progress/progresswindow.h"
 
 #ifdef _WIN32
@@ -85,11 +86,12 @@ void progupdate(ProgressWindow& record)
     const int done = p * barWidth / 100;
     std::string bar = "  [" + std::string(done, '#') + std::string(barWidth - done, '-') + "] " +
                       std::to_string(p) + " %";
-    std::string second = fit(record.secondLine + bar);
+    // The lines name files, whose names may hold control bytes.
+    std::string second = fit(visible(record.secondLine) + bar);
     if (term.ansi) {
         if (term.drawn)
             std::fputs("\r\x1b[1A", stderr);
-        std::fprintf(stderr, "\x1b[2K%s\n\x1b[2K%s", fit(record.firstLine).c_str(), second.c_str());
+        std::fprintf(stderr, "\x1b[2K%s\n\x1b[2K%s", fit(visible(record.firstLine)).c_str(), second.c_str());
     } else {
         std::fprintf(stderr, "\r%-*s", term.columns - 1, second.c_str());
     }

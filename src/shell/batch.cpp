@@ -12,7 +12,7 @@
 #include "platform/fileops_win.h"
 #include "platform/frontend.h"
 #include "progress/progresswindow.h"
-#include "shell/helpers.h"
+#include "shell/apptitle.h"
 #include "shell/shellstate.h"
 
 char selectionBuffer[selectionSize];

@@ -12,7 +12,7 @@
 #include "resource.h"
 #include "shell/batch.h"
 #include "shell/convparams.h"
-#include "shell/helpers.h"
+#include "shell/apptitle.h"
 #include "shell/prefs.h"
 #include "shell/settings.h"
 #include "shell/shellstate.h"

@@ -55,7 +55,7 @@ rm -f rec/*.abf
 
 mkdir -p out other empty && cp rec/CSC1.ncs other/
 run convert --quiet --output-dir out rec/CSC1.ncs missing.ncs rec/CSC3.ncs
-check "failure: status, nothing on stdout when quiet, texts, the others convert, inputs untouched" $'1||File Error: Couldn\'t open missing.ncs\nError: Error in Processing Data|out/CSC1.abf out/CSC3.abf|' \
+check "failure: status, nothing on stdout when quiet, texts, the others convert, inputs untouched" $'1||File Error: Couldn\'t open missing.ncs: No such file or directory\nError: Error in Processing Data|out/CSC1.abf out/CSC3.abf|' \
     "$rc|$out|$err|$(echo out/*.abf)|$(ls rec | grep -v '\.ncs$')"
 
 run convert --combine $(yes rec/CSC1.ncs | head -17)
@@ -243,7 +243,7 @@ convert --from 1e3 rec|2|tessel: --from takes seconds from the first record or a
 convert --to 10:5:00 rec|2|tessel: --to takes seconds from the first record or a clock time HH:MM:SS[.mmm], not 10:5:00
 convert --from 2 --to 1 rec|2|tessel: --from must come before --to
 convert --quiet --events rec/CSC1.ncs|0|Warning: rec holds no Events.nev: converted without tags
-convert --quiet --events ev/none.nev rec/CSC1.ncs|1|File Error: Couldn't open ev/none.nev
+convert --quiet --events ev/none.nev rec/CSC1.ncs|1|File Error: Couldn't open ev/none.nev: No such file or directory
 convert --quiet --events=ev/EVENTS.NEV rec/CSC1.ncs|0|Warning: ev/EVENTS.NEV: 2 of its 6 events lie before the first record converted or after the last, and are left out
 convert --quiet --events= rec/CSC1.ncs|2|tessel: --events= needs a file
 EOF
@@ -283,12 +283,41 @@ check "control bytes in names: text and messages" "1|names/x^[[2J^[[31mRED^J.ncs
 run info --json "$name"
 check "control bytes in names: JSON" '"file": "names/x\u001b[2J\u001b[31mRED\u000a.ncs"' "$(grep -o '"file": "[^"]*"' <<<"$out")"
 
-# A write that fails (here: the file size limit) is reported, and an older
-# output survives.
-echo older >rec/CSC1.abf
-(trap '' XFSZ; ulimit -f 64; exec "$tessel" convert --combine rec/CSC1.ncs rec/CSC2.ncs rec/CSC3.ncs) >out.txt 2>err.txt; rc=$?
-check "full disk: status, texts, older output kept, nothing left behind" \
-    $'1|File Error: Couldn\'t write rec/CSC1.abf\nError: Error in Processing Data|older|rec/CSC1.abf' "$rc|$(cat err.txt)|$(cat rec/CSC1.abf)|$(echo rec/*.abf*)"
+run convert --plain "$name"
+check "control bytes in names: the conversion's lines" "0|Output file is names/x^[[2J^[[31mRED^J.abf." "$rc|$(head -1 <<<"$out")"
+
+# Failures say why and name what failed; an older output survives them with
+# its mode, and nothing else is left. Permissions bind only another user than root.
+other() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi; }
+echo older >rec/CSC1.abf && chmod 600 rec/CSC1.abf
+mkdir -p ro unr open && cp rec/CSC1.ncs ro/ && cp rec/CSC1.ncs rec/CSC2.ncs unr/ && chmod 555 ro && chmod 000 unr/CSC2.ncs
+chmod 777 open
+while IFS='|' read -r limit who args expected; do
+    (ulimit -f "$limit"; $who "$tessel" convert --quiet $args) >out.txt 2>err.txt; rc=$?
+    check "failure says why: $args" "1|$expected|older 600|rec/CSC1.abf|CSC1.ncs|" \
+        "$rc|$(head -1 err.txt)|$(cat rec/CSC1.abf) $(stat -c %a rec/CSC1.abf)|$(echo rec/*.abf*)|$(ls ro)|$(ls open)"
+done <<'EOF'
+64||--combine rec/CSC1.ncs rec/CSC2.ncs rec/CSC3.ncs|File Error: Couldn't write rec/CSC1.abf: File too large
+unlimited|other|ro/CSC1.ncs|File Error: Couldn't create a file in ro/: Permission denied
+unlimited|other|--output-dir open unr/CSC2.ncs|File Error: Couldn't open unr/CSC2.ncs: Permission denied
+EOF
+run convert --quiet rec/CSC1.ncs
+check "a replaced output keeps its mode" "0|600" "$rc|$(stat -c %a rec/CSC1.abf)"
+rm -f rec/*.abf
+
+# A name as long as the folder takes converts, though its temporary name would not fit.
+long=$(printf 'A%.0s' $(seq 251)) && mkdir -p longname && cp rec/CSC1.ncs "longname/$long.ncs"
+run convert --quiet "longname/$long.ncs"
+check "a 255-byte name" "0||$long.abf $long.ncs" "$rc|$err|$(ls longname | paste -sd' ')"
+
+# Interrupted while it writes, a run removes what it was writing and ends as the signal would.
+if [ -x /usr/bin/python3 ]; then
+    gen --channels 4 --records 20000 irq && echo older >irq/CSC1.abf
+    for signal in INT TERM HUP; do
+        check "interrupted by SIG$signal" "killed by SIG$signal|tessel: interrupted; nothing was written|older|CSC1.abf CSC1.ncs CSC2.ncs CSC3.ncs CSC4.ncs" \
+            "$(/usr/bin/python3 "$(dirname "$0")/interrupt.py" "$signal" "$tessel" convert --combine irq)|$(cat irq/CSC1.abf)|$(ls irq | paste -sd' ')"
+    done
+fi
 
 # On a terminal the run's two lines and a bar are drawn, at most 101 times a file.
 if command -v script >/dev/null; then

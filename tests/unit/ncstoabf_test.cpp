@@ -744,7 +744,7 @@ TEST_F(Conversion, EventFilesThatCannotBeReadLeaveNoOutput)
 {
     // The reader's messages, before anything is written.
     writebytes("a.ncs", ncsrecording(3));
-    refused("\nCouldn't open Events.nev", {"a.ncs"}, "a.ncs", 'Y', {}, {.events = "Events.nev"});
+    refused("\nCouldn't open Events.nev: No such file or directory", {"a.ncs"}, "a.ncs", 'Y', {}, {.events = "Events.nev"});
     writebytes("Events.nev", nevheader(ncslines()));
     refused("\nEvents.nev is not an event file: its header gives FileType CSC", {"a.ncs"}, "a.ncs", 'Y', {},
             {.events = "Events.nev"});

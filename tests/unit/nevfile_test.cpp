@@ -57,7 +57,7 @@ TEST(NevFile, OpensOrSaysWhyNot)
     NevFile nev;
     std::string problem;
     EXPECT_FALSE(nev.open("missing.nev", problem));
-    EXPECT_EQ(problem, "\nCouldn't open missing.nev");
+    EXPECT_EQ(problem, "\nCouldn't open missing.nev: No such file or directory");
 }
 
 TEST(NevFile, FieldsAsTheFormatLaysThemOut)

@@ -17,7 +17,7 @@
 #include "guidriver.h"
 #include "platform/fileops_win.h"
 #include "shell/batch.h"
-#include "shell/helpers.h"
+#include "shell/apptitle.h"
 #include "shell/shellstate.h"
 #include "support/ncsbytes.h"
 

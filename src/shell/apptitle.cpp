@@ -1,4 +1,4 @@
-#include "shell/helpers.h"
+#include "shell/apptitle.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers the desktop program's windows share.
+// The program's name where its windows show it: in the main window's title
+// ("WINTESSEL - name") and as the caption of its warning boxes.
 
 #include <windows.h>
 
