@@ -236,8 +236,9 @@ RunFailure countrecords(NcsInputs& in)
             fewest = std::min(fewest, count(c.pieces[k]));
         for (const NcsChannel& c : in.channels)
             in.unequal = in.unequal || count(c.pieces[k]) != fewest;
+        // More than 32 bits of them are refused anyway; the sum must not overflow first.
         in.pieceRecords.push_back(static_cast<std::int32_t>(std::min(fewest, maxRecords)));
-        in.records += fewest;
+        in.records += in.pieceRecords.back();
     }
     if (in.records > 0)
         return {};

@@ -51,9 +51,10 @@ struct ConvertOutcome {
     int records() const;  // in all parts
 };
 
-// Converts the channels (at most maxInputs) into the ABF file output, or
-// with options.split and a recording too long for one file into its parts
-// NAME_part1.abf, NAME_part2.abf... A failure leaves no output behind.
+// Converts the channels (at least one, each of one file or more) into the
+// ABF file output, or with options.split and a recording too long for one
+// file into its parts NAME_part1.abf, NAME_part2.abf... More than maxInputs
+// channels are refused. A failure leaves no output behind.
 ConvertOutcome convertchannels(const std::vector<ChannelFiles>& channels, const std::string& output,
                                const ConvertOptions& options, ProgressSink& sink);
 

@@ -61,7 +61,7 @@ RunFailure planrun(const std::vector<ChannelFiles>& channels, const std::string&
     p.events = o.events;
     // A range's record count is known only as it is converted; record counts
     // stay 32-bit however a file is split: lActualEpisodes holds them.
-    if (p.length > o.limit || (in.records * p.length > o.limit && !o.split && !ranged) || in.records > abfMaxCount)
+    if (in.records > abfMaxCount || p.length > o.limit || (in.records * p.length > o.limit && !o.split && !ranged))
         return runfailure(Failure::toolong, p.path.c_str());
     p.perPart = o.limit / p.length;
     if (ranged) {
