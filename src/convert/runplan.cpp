@@ -68,7 +68,9 @@ RunFailure planrun(const std::vector<ChannelFiles>& channels, const std::string&
         std::size_t last = in.pieceRecords.size() - 1;
         while (in.pieceRecords[last] == 0)
             --last;
-        const double end = static_cast<double>(in.channels.back().pieces[last].lastStamp - in.reference) + p.line.duration;
+        // In floating point: corrupt stamps may lie anywhere in 64 bits.
+        const double end = static_cast<double>(in.channels.back().pieces[last].lastStamp) -
+                           static_cast<double>(in.reference) + p.line.duration;
         p.range.emplace();
         if (RunFailure f = resolverange(o.from, o.to, in.opened, end, in.channels.front().name(), p.path, *p.range))
             return f;

@@ -606,6 +606,10 @@ TEST_F(Conversion, RangeKeepsTheRecordsThatOverlapIt)
         refused(c.message, {c.name}, c.name, 'Y', {}, {.from = at(c.from), .to = at(c.to)});
         EXPECT_FALSE(fs::exists(abfname(c.name)));
     }
+    // Stamps as far apart as 64 bits allow: the range is judged without overflow.
+    writebytes("far.ncs", stamped({-9000000000000000000, 9000000000000000000}));
+    EXPECT_EQ(run({"far.ncs"}, "far.ncs", 'Y', {}, {.from = at("0")}), 1);
+
     // Too long for one file: found as the range is converted.
     refused("\nr.ncs: too many samples for one ABF file", {"r.ncs"}, "r.ncs", 'Y', {},
             {.from = at("0.020"), .limit = 4 * 512});
