@@ -39,7 +39,7 @@ public:
 private:
     RunFailure copychunk(int first, int count);
     RunFailure take(int k);
-    void gather(int k);
+    void gather(int k, std::int64_t last);
     RunFailure place(std::int64_t stamp, double& start);
     double startof(std::int64_t stamp) const;
     RunFailure beginpart();
@@ -214,7 +214,7 @@ RunFailure Run::take(int k)
         report();
         return {};
     }
-    gather(k);
+    gather(k, stamp);
     double start = 0;
     if (RunFailure f = place(stamp, start))
         return f;
@@ -228,15 +228,16 @@ RunFailure Run::take(int k)
 
 // Takes record k of every channel: its stamp and valid samples into the
 // channel's timing, its samples interleaved into the chunk's next slot.
-void Run::gather(int k)
+// last: the last channel's stamp.
+void Run::gather(int k, std::int64_t last)
 {
     const std::size_t n = plan_.in.channels.size();
     const unsigned char* samples[maxInputs];
-    const double last = static_cast<double>(ncstimestamp(reader_.record(n - 1, k)));
     for (std::size_t c = 0; c < n; ++c) {
         const unsigned char* rec = reader_.record(c, k);
-        timing_[c].add(ncstimestamp(rec), ncsvalidsamples(rec));
-        skew_[c] = std::fmax(skew_[c], std::fabs(static_cast<double>(ncstimestamp(rec)) - last));
+        const std::int64_t stamp = ncstimestamp(rec);
+        timing_[c].add(stamp, ncsvalidsamples(rec));
+        skew_[c] = std::fmax(skew_[c], std::fabs(static_cast<double>(stamp) - static_cast<double>(last)));
         samples[c] = rec + ncsRecordPrefix;
     }
     interleave(interleaved_.data() + static_cast<std::size_t>(held_) * plan_.recordBytes, samples, static_cast<int>(n),

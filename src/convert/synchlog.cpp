@@ -13,24 +13,20 @@ std::span<const LoggedRecord> RecordLog::batch(std::int64_t b)
 {
     if (b * batchSize == spilled_)
         return tail_;
-    if (b != readBatch_) {
-        readBatch_ = -1;
-        read_.resize(batchSize);
-        const auto n = static_cast<std::size_t>(batchSize);
-        if (std::fflush(scratch_.file()) != 0 ||
-            !seekfile(scratch_.file(), b * batchSize * static_cast<long long>(sizeof(LoggedRecord))) ||
-            std::fread(read_.data(), sizeof(LoggedRecord), n, scratch_.file()) != n)
-            return {};
-        readBatch_ = b;
-    }
-    return read_;
+    return b == readBatch_ || readback(b) ? std::span<const LoggedRecord>(read_) : std::span<const LoggedRecord>();
 }
 
-const LoggedRecord* RecordLog::at(std::int64_t i)
+bool RecordLog::readback(std::int64_t b)
 {
-    const std::span<const LoggedRecord> b = batch(i / batchSize);
-    const auto k = static_cast<std::size_t>(i % batchSize);
-    return k < b.size() ? &b[k] : nullptr;
+    readBatch_ = -1;
+    read_.resize(batchSize);
+    const auto n = static_cast<std::size_t>(batchSize);
+    if (std::fflush(scratch_.file()) != 0 ||
+        !seekfile(scratch_.file(), b * batchSize * static_cast<long long>(sizeof(LoggedRecord))) ||
+        std::fread(read_.data(), sizeof(LoggedRecord), n, scratch_.file()) != n)
+        return false;
+    readBatch_ = b;
+    return true;
 }
 
 void RecordLog::clear()

@@ -32,13 +32,21 @@ public:
     // Batch b of the records (the last one may be short), read back from
     // the scratch file when spilled; empty on a read failure.
     std::span<const LoggedRecord> batch(std::int64_t b);
-    // Record i of size(); nullptr on a read failure.
-    const LoggedRecord* at(std::int64_t i);
+    // Record i of size() (it must be one); nullptr on a read failure. Inline:
+    // the tags ask for records several times an event.
+    const LoggedRecord* at(std::int64_t i)
+    {
+        if (i >= spilled_)
+            return &tail_[static_cast<std::size_t>(i - spilled_)];
+        const std::int64_t b = i / batchSize;
+        return b == readBatch_ || readback(b) ? &read_[static_cast<std::size_t>(i % batchSize)] : nullptr;
+    }
     // Forgets every record, for the next file.
     void clear();
 
 private:
     bool spill();
+    bool readback(std::int64_t b);
 
     std::string output_;
     LoggedRecord last_;
