@@ -73,7 +73,7 @@ std::int64_t recordat(RecordLog& log, std::int64_t k, double stamp)
         for (; hi < log.size() && within(hi); step *= 2)
             lo = hi, hi = std::min(log.size(), hi + step);
     } else {
-        for (hi = k, lo = k - 1; !within(lo); step *= 2)
+        for (hi = k, lo = k - 1; lo > 0 && !within(lo); step *= 2)
             hi = lo, lo = std::max<std::int64_t>(0, lo - step);
     }
     while (hi - lo > 1) {

@@ -178,7 +178,9 @@ RunFailure Run::copy()
         reader_.close(grown_);
     }
     // Only a range can leave no record: one that lies in a hole.
-    return open_ ? endpart(std::nullopt) : plan_.range->outside(plan_.path);
+    if (!open_)
+        return plan_.range ? plan_.range->outside(plan_.path) : runfailure(Failure::norecords, plan_.path.c_str());
+    return endpart(std::nullopt);
 }
 
 // Reads count records of every channel from record first of their open
