@@ -6,6 +6,10 @@ bits=$1 WINEPREFIX=$2; shift 2
 # Wine takes only an absolute prefix.
 case $WINEPREFIX in /*) ;; *) WINEPREFIX=$PWD/$WINEPREFIX ;; esac
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps file names between Unix bytes and Windows characters in the Unix
+# locale's character set: in the C locale (a bare CI machine) a name such as
+# "Kanal_ü.ncs" cannot be reached at all. The tests' names are UTF-8.
+export LC_ALL=C.UTF-8
 # Debian's wine command prefers the 32-bit loader even for 64-bit programs,
 # and that loader cannot start at all where the kernel runs no 32-bit code.
 wine=wine
