@@ -33,9 +33,12 @@ std::string listed(const std::vector<std::string>& texts)
 // A record count of 32 bits: lActualEpisodes holds them, however a file is split.
 constexpr long long maxRecords = std::numeric_limits<std::int32_t>::max();
 
-RunFailure readheaders(NcsInputs& in, const HeaderUse& use, ProgressSink& sink);
+// Every file of every channel, opened once for all the planning reads.
+using OpenFiles = std::vector<std::vector<FilePtr>>;
+
+RunFailure readheaders(NcsInputs& in, const OpenFiles& files, const HeaderUse& use, ProgressSink& sink);
 RunFailure countrecords(NcsInputs& in);
-RunFailure readstamps(NcsInputs& in, bool pieces);
+RunFailure readstamps(NcsInputs& in, const OpenFiles& files, bool pieces);
 
 }  // namespace
 
@@ -43,19 +46,21 @@ RunFailure readinputs(const std::vector<ChannelFiles>& files, const HeaderUse& u
                       NcsInputs& in)
 {
     in = NcsInputs();
+    OpenFiles open;
     for (const ChannelFiles& channel : files) {
         NcsChannel& c = in.channels.emplace_back();
+        std::vector<FilePtr>& opened = open.emplace_back();
         for (const std::string& name : channel) {
             c.pieces.emplace_back().name = name;
-            if (!openfile(name, "rb"))
+            if (!opened.emplace_back(openfile(name, "rb")))
                 return filefailure(Failure::open, name);
         }
     }
-    if (RunFailure f = readheaders(in, use, sink))
+    if (RunFailure f = readheaders(in, open, use, sink))
         return f;
     if (RunFailure f = countrecords(in))
         return f;
-    return readstamps(in, stamps);
+    return readstamps(in, open, stamps);
 }
 
 void warncombined(const NcsInputs& in, const std::vector<double>& skew, double tolerance, ProgressSink& sink)
@@ -130,16 +135,14 @@ void NcsReader::close(std::vector<std::string>& grown)
 
 namespace {
 
-// The values of the header of p, file of channel c; the checks of a file
+// The values of the header of p, file f of channel c; the checks of a file
 // that continues a channel against the channel's first.
-RunFailure readpiece(NcsInputs& in, std::size_t c, NcsPiece& p, const HeaderUse& use, ProgressSink& sink)
+RunFailure readpiece(NcsInputs& in, std::size_t c, NcsPiece& p, std::FILE* f, const HeaderUse& use,
+                     ProgressSink& sink)
 {
-    FilePtr f = openfile(p.name, "rb");
-    if (!f)
-        return filefailure(Failure::open, p.name);
     FileHead head;
     errno = 0;
-    if (!readhead(f.get(), head))
+    if (!readhead(f, head))
         return filefailure(Failure::read, p.name);
     p.size = head.size;
     const std::string_view text = head.text();
@@ -183,15 +186,16 @@ RunFailure readpiece(NcsInputs& in, std::size_t c, NcsPiece& p, const HeaderUse&
 // Every file's header. The channels of one file share one record layout
 // and sample clock; the resolution alone may differ (the last file's is
 // used).
-RunFailure readheaders(NcsInputs& in, const HeaderUse& use, ProgressSink& sink)
+RunFailure readheaders(NcsInputs& in, const OpenFiles& files, const HeaderUse& use, ProgressSink& sink)
 {
     // The first files that gave a record size and a frequency, to name in a mismatch.
     const NcsPiece* sizeFrom = nullptr;
     const NcsPiece* rateFrom = nullptr;
     bool resolution = false;
     for (std::size_t c = 0; c < in.channels.size(); ++c) {
-        for (NcsPiece& p : in.channels[c].pieces) {
-            if (RunFailure f = readpiece(in, c, p, use, sink))
+        for (std::size_t k = 0; k < in.channels[c].pieces.size(); ++k) {
+            NcsPiece& p = in.channels[c].pieces[k];
+            if (RunFailure f = readpiece(in, c, p, files[c][k].get(), use, sink))
                 return f;
             const NcsHeader& v = p.own;
             if (p.found.RecordSize) {
@@ -258,7 +262,7 @@ RunFailure countrecords(NcsInputs& in)
 // The first stamp of the first channel, the run's reference, and with
 // pieces the first and last converted stamps of every file, which restarts
 // and ranges need.
-RunFailure readstamps(NcsInputs& in, bool pieces)
+RunFailure readstamps(NcsInputs& in, const OpenFiles& files, bool pieces)
 {
     const long long recordSize = in.header.RecordSize;
     for (std::size_t c = 0; c < in.channels.size() && (c == 0 || pieces); ++c) {
@@ -267,17 +271,15 @@ RunFailure readstamps(NcsInputs& in, bool pieces)
             NcsPiece& p = in.channels[c].pieces[k];
             if (in.pieceRecords[k] == 0)
                 continue;
-            FilePtr f = openfile(p.name, "rb");
+            std::FILE* f = files[c][k].get();
             auto stampat = [&](long long record, std::int64_t& stamp) {
                 unsigned char bytes[8];
                 errno = 0;
-                const bool ok = seekfile(f.get(), static_cast<long long>(ncsHeaderSize) + record * recordSize) &&
-                                std::fread(bytes, 1, sizeof bytes, f.get()) == sizeof bytes;
+                const bool ok = seekfile(f, static_cast<long long>(ncsHeaderSize) + record * recordSize) &&
+                                std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
                 stamp = ncstimestamp(bytes);
                 return ok;
             };
-            if (!f)
-                return filefailure(Failure::open, p.name);
             if (!stampat(0, p.firstStamp) || (pieces && !stampat(in.pieceRecords[k] - 1, p.lastStamp)))
                 return filefailure(Failure::read, p.name);
             if (!before && c == 0)

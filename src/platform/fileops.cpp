@@ -1,7 +1,5 @@
 #include "platform/fileops.h"
 
-#include "platform/pendingfile.h"
-
 #ifdef _WIN32
 #include <windows.h>
 #include <fcntl.h>
@@ -61,25 +59,6 @@ NewFile createnew(int dir, const std::string& name, bool scratch, FilePtr& file,
     }
 #endif
     return file ? NEWFILE_MADE : NEWFILE_FAILED;
-}
-
-FilePtr createunique(const std::string& beside, std::string& name)
-{
-    FilePtr file;
-    SystemError error;
-#ifdef _WIN32
-    const int here = -1;
-#else
-    const int here = AT_FDCWD;
-#endif
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(tempnumber()));
-        name = beside + suffix;
-        if (createnew(here, name, false, file, error) != NEWFILE_TAKEN)
-            return file;
-    }
-    return file;
 }
 
 long long filesize(std::FILE* f)

@@ -27,13 +27,6 @@ enum NewFile { NEWFILE_MADE, NEWFILE_TAKEN, NEWFILE_FAILED };
 // Sets error unless the file is made.
 NewFile createnew(int dir, const std::string& name, bool scratch, FilePtr& file, SystemError& error);
 
-// Creates a new file named beside (its name, a dot, eight random hex
-// digits and ".tmp") and opens it for reading and writing. The name is
-// taken only if nothing, not even a link, has it (O_EXCL | O_NOFOLLOW, or
-// CREATE_NEW); another is tried while names are taken. Sets name; a null
-// FilePtr when no file could be made.
-FilePtr createunique(const std::string& beside, std::string& name);
-
 // Size of an open file in bytes, or -1 when it cannot be told.
 long long filesize(std::FILE* f);
 
